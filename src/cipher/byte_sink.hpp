@@ -1,0 +1,72 @@
+#pragma once
+// A destination for bytes that hands out room to write into, so that transforms can write their
+// output directly without an intermediate copy.
+
+#include <cstddef>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace zep {
+
+class ByteSink {
+public:
+    ByteSink() = default;
+    ByteSink(const ByteSink&) = delete;
+    ByteSink& operator=(const ByteSink&) = delete;
+
+    // Returns room for at least `n` bytes; write into it and hand the end back to `commit`.
+    [[nodiscard]] char* reserve(std::size_t n) {
+        if (static_cast<std::size_t>(limit_ - cursor_) < n) make_room(n);
+        return cursor_;
+    }
+    void commit(char* end) { cursor_ = end; }
+
+    void put(std::string_view bytes) {
+        if (bytes.empty()) return;
+        char* at = reserve(bytes.size());
+        std::memcpy(at, bytes.data(), bytes.size());
+        commit(at + bytes.size());
+    }
+    void put(char byte) {
+        char* at = reserve(1);
+        *at = byte;
+        commit(at + 1);
+    }
+
+protected:
+    ~ByteSink() = default;
+    // Must leave at least `n` bytes between cursor_ and limit_.
+    virtual void make_room(std::size_t n) = 0;
+
+    char* cursor_ = nullptr;
+    char* limit_ = nullptr;
+};
+
+// Collects everything written into a string.
+class StringSink final : public ByteSink {
+public:
+    explicit StringSink(std::size_t expected_size = 0) { grow(expected_size); }
+
+    // Hands over what was written; the sink is empty afterwards.
+    [[nodiscard]] std::string take() {
+        buffer_.resize(static_cast<std::size_t>(cursor_ - buffer_.data()));
+        cursor_ = limit_ = nullptr;
+        return std::move(buffer_);
+    }
+
+private:
+    void make_room(std::size_t n) override { grow(used() + n); }
+    [[nodiscard]] std::size_t used() const { return cursor_ ? static_cast<std::size_t>(cursor_ - buffer_.data()) : 0; }
+    void grow(std::size_t capacity) {
+        const std::size_t keep = used();
+        if (capacity > buffer_.size()) buffer_.resize(std::max(capacity, buffer_.size() * 2));
+        cursor_ = buffer_.data() + keep;
+        limit_ = buffer_.data() + buffer_.size();
+    }
+
+    std::string buffer_;
+};
+
+}  // namespace zep

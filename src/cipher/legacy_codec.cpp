@@ -1,0 +1,208 @@
+#include "cipher/legacy_codec.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "cipher/code_point_shift.hpp"
+
+namespace zep {
+namespace {
+
+// The move that encryption makes in a direction; decryption makes the opposite one.
+std::int64_t encode_delta(std::int32_t shift, Direction direction) {
+    return shift_delta(shift, direction);
+}
+std::int64_t decode_delta(std::int32_t shift, Direction direction) {
+    return -shift_delta(shift, direction);
+}
+
+bool in_byte_range(std::int64_t value) {
+    return value >= 0 && value <= 0xFF;
+}
+
+// The six separators of the token text, as the classic locale classifies white space.
+constexpr bool is_separator(unsigned char byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+// The value of one token, or a failure.
+enum class TokenFault { None, TooLong, NotBinary };
+struct TokenValue {
+    TokenFault fault;
+    unsigned value;
+};
+
+TokenValue token_value(std::string_view token) {
+    if (token.size() > 8) return {TokenFault::TooLong, 0};
+    unsigned value = 0;
+    for (const char digit : token) {
+        if (digit != '0' && digit != '1') return {TokenFault::NotBinary, 0};
+        value = value * 2 + static_cast<unsigned>(digit - '0');
+    }
+    return {TokenFault::None, value};
+}
+
+std::string_view fault_message(TokenFault fault) {
+    return fault == TokenFault::TooLong ? messages::legacy_token_too_long : messages::legacy_not_binary;
+}
+
+OperationResult failure(std::string_view message) {
+    return {false, {}, std::string(message)};
+}
+
+// Walks the tokens of a text without copying them.
+class TokenCursor {
+public:
+    explicit TokenCursor(std::string_view text)
+        : at_(reinterpret_cast<const unsigned char*>(text.data())), end_(at_ + text.size()) {}
+
+    // The next token, or an empty view when none is left.
+    std::string_view next() {
+        while (at_ < end_ && is_separator(*at_)) ++at_;
+        const unsigned char* const start = at_;
+        while (at_ < end_ && !is_separator(*at_)) ++at_;
+        return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(at_ - start)};
+    }
+
+private:
+    const unsigned char* at_;
+    const unsigned char* end_;
+};
+
+// The written token of every byte value, digits left-aligned.
+struct Token {
+    std::array<char, 8> digits;
+    std::size_t length;
+};
+
+constexpr std::array<Token, 256> make_tokens() {
+    std::array<Token, 256> tokens{};
+    for (unsigned value = 0; value < 256; ++value) {
+        Token& token = tokens[value];
+        std::size_t length = 1;
+        while (length < 8 && (value >> length) != 0) ++length;
+        token.length = length;
+        for (std::size_t i = 0; i < length; ++i) {
+            token.digits[i] = static_cast<char>('0' + ((value >> (length - 1 - i)) & 1));
+        }
+    }
+    return tokens;
+}
+
+constexpr std::array<Token, 256> byte_tokens = make_tokens();
+
+}  // namespace
+
+std::string byte_to_binary_string(std::uint8_t value) {
+    const Token& token = byte_tokens[value];
+    return {token.digits.data(), token.length};
+}
+
+std::vector<std::string> split_tokens(std::string_view input) {
+    std::vector<std::string> tokens;
+    TokenCursor cursor(input);
+    for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next()) {
+        tokens.emplace_back(token);
+    }
+    return tokens;
+}
+
+OperationResult parse_binary_token(std::string_view token) {
+    const TokenValue parsed = token_value(token);
+    if (parsed.fault != TokenFault::None) return failure(fault_message(parsed.fault));
+    return {true, std::string(1, static_cast<char>(parsed.value)), {}};
+}
+
+OperationResult encode_binary_legacy(std::string_view text, std::int32_t shift, Direction direction) {
+    const Verdict verdict = check_legacy_encode(text, shift, direction);
+    if (!verdict.ok()) return failure(verdict.error);
+    StringSink sink(verdict.output_size);
+    emit_legacy_encode(text, shift, direction, sink);
+    return {true, sink.take(), {}};
+}
+
+OperationResult decode_binary_legacy(const std::vector<std::string>& tokens, std::int32_t shift, Direction direction) {
+    if (tokens.empty()) return failure(messages::legacy_empty_input);
+    const std::int64_t delta = decode_delta(shift, direction);
+    std::string output;
+    output.reserve(tokens.size());
+    for (const std::string& token : tokens) {
+        OperationResult parsed = parse_binary_token(token);
+        if (!parsed.success) return parsed;
+        const std::int64_t shifted = static_cast<unsigned char>(parsed.output[0]) + delta;
+        if (!in_byte_range(shifted)) return failure(messages::legacy_decode_out_of_range);
+        output.push_back(static_cast<char>(shifted));
+    }
+    return {true, std::move(output), {}};
+}
+
+Verdict check_legacy_encode(std::string_view text, std::int32_t shift, Direction direction) {
+    if (text.empty()) return {};
+    unsigned char lowest = 0xFF;
+    unsigned char highest = 0;
+    for (const char byte : text) {
+        lowest = std::min(lowest, static_cast<unsigned char>(byte));
+        highest = std::max(highest, static_cast<unsigned char>(byte));
+    }
+    const std::int64_t delta = encode_delta(shift, direction);
+    if (!in_byte_range(lowest + delta) || !in_byte_range(highest + delta)) {
+        return {messages::legacy_encode_out_of_range, 0};
+    }
+    std::size_t output_size = text.size() - 1;  // the separating spaces
+    for (const char byte : text) {
+        output_size += byte_tokens[static_cast<std::size_t>(static_cast<unsigned char>(byte) + delta)].length;
+    }
+    return {{}, output_size};
+}
+
+void emit_legacy_encode(std::string_view text, std::int32_t shift, Direction direction, ByteSink& sink) {
+    constexpr std::size_t chunk_size = 4096;
+    const std::int64_t delta = encode_delta(shift, direction);
+    bool first = true;
+    while (!text.empty()) {
+        const std::size_t chunk = std::min(chunk_size, text.size());
+        // Up to nine bytes a token with its space; whole digit arrays are copied, so eight spare.
+        char* out = sink.reserve(chunk * 9 + 8);
+        for (std::size_t i = 0; i < chunk; ++i) {
+            const Token& token =
+                byte_tokens[static_cast<std::size_t>(static_cast<unsigned char>(text[i]) + delta)];
+            if (!first) *out++ = ' ';
+            first = false;
+            std::memcpy(out, token.digits.data(), token.digits.size());
+            out += token.length;
+        }
+        sink.commit(out);
+        text.remove_prefix(chunk);
+    }
+}
+
+Verdict check_legacy_decode(std::string_view tokens, std::int32_t shift, Direction direction) {
+    const std::int64_t delta = decode_delta(shift, direction);
+    TokenCursor cursor(tokens);
+    std::size_t count = 0;
+    for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next(), ++count) {
+        const TokenValue parsed = token_value(token);
+        if (parsed.fault != TokenFault::None) return {fault_message(parsed.fault), 0};
+        if (!in_byte_range(parsed.value + delta)) return {messages::legacy_decode_out_of_range, 0};
+    }
+    if (count == 0) return {messages::legacy_empty_input, 0};
+    return {{}, count};
+}
+
+void emit_legacy_decode(std::string_view tokens, std::int32_t shift, Direction direction, ByteSink& sink) {
+    constexpr std::size_t chunk_size = 4096;
+    const auto delta = static_cast<unsigned>(decode_delta(shift, direction));
+    TokenCursor cursor(tokens);
+    std::string_view token = cursor.next();
+    while (!token.empty()) {
+        char* const start = sink.reserve(chunk_size);
+        char* out = start;
+        for (; !token.empty() && out - start < static_cast<std::ptrdiff_t>(chunk_size); token = cursor.next()) {
+            *out++ = static_cast<char>(token_value(token).value + delta);
+        }
+        sink.commit(out);
+    }
+}
+
+}  // namespace zep

@@ -1,0 +1,51 @@
+#pragma once
+// The operation model shared by both front ends, and the one entry that runs an operation.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cipher/byte_sink.hpp"
+
+namespace zep {
+
+enum class OperationMode : std::int32_t { Encrypt = 0, Decrypt = 1, LegacyEncrypt = 2, LegacyDecrypt = 3 };
+
+enum class Direction : std::int32_t { Forward = 0, Backward = 1 };
+
+// A successful result has an empty `error`; a failed one has an empty `output` and one fixed message.
+struct OperationResult {
+    bool success = false;
+    std::string output;
+    std::string error;
+};
+
+// The outcome of checking an operation before any of its output is produced.
+struct Verdict {
+    std::string_view error;        // empty when the operation will succeed
+    std::size_t output_size = 0;   // exact size of the output, valid on success
+
+    [[nodiscard]] bool ok() const { return error.empty(); }
+};
+
+// True exactly for the two legacy modes, which need an explicit direction.
+[[nodiscard]] bool mode_requires_direction(OperationMode mode);
+
+// Runs the operation and returns its whole result.
+[[nodiscard]] OperationResult execute_operation(OperationMode mode, std::int32_t shift, Direction direction,
+                                                std::string_view payload);
+
+// The same operation in two steps, for front ends that stream large results: `check_operation`
+// reads the whole payload and decides success or the failure message; only after a successful
+// check may `emit_operation` write the output, in pieces, to a sink. Nothing partial ever reaches
+// the sink of a failing operation, because a failing operation is never emitted.
+[[nodiscard]] Verdict check_operation(OperationMode mode, std::int32_t shift, Direction direction,
+                                      std::string_view payload);
+void emit_operation(OperationMode mode, std::int32_t shift, Direction direction, std::string_view payload,
+                    ByteSink& sink);
+
+namespace messages {
+inline constexpr std::string_view unknown_mode = "未知操作模式。";
+}  // namespace messages
+
+}  // namespace zep

@@ -1,0 +1,102 @@
+#include "command_line.hpp"
+
+#include <optional>
+#include <string_view>
+
+#include "value_parsers.hpp"
+
+namespace zep {
+namespace {
+
+constexpr std::string_view usage_text =
+    "用法:\n"
+    "  main.exe --mode 加密 --shift 3 --text \"Hello\"\n"
+    "  main.exe --mode 解密 --shift 3 --text \"Khoor\"\n"
+    "  main.exe --mode 兼容加密 --shift 3 --direction + --text \"Hello\"\n"
+    "  main.exe --mode 兼容解密 --shift 3 --direction + --input \"1001011 1101000\"\n";
+
+OperationResult argument_error(std::string message) {
+    return {false, {}, std::move(message)};
+}
+
+}  // namespace
+
+OperationResult parse_arguments(int argc, const char* const argv[], ParsedArguments& parsed) {
+    std::optional<OperationMode> mode;
+    std::optional<std::int32_t> shift;
+    std::optional<Direction> direction;
+    std::optional<std::string> payload;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view current = argv[i];
+        // The argument after the option under examination, whatever it looks like.
+        const auto read_value = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string_view(argv[++i]);
+        };
+        if (current == "--mode") {
+            const auto value = read_value();
+            if (!value) return argument_error("--mode 缺少参数值。");
+            mode = parse_mode(*value);
+            if (!mode) return argument_error("不支持的 mode。");
+        } else if (current == "--shift") {
+            const auto value = read_value();
+            if (!value) return argument_error("--shift 缺少参数值。");
+            shift = parse_int_strict(*value);
+            if (!shift) return argument_error("--shift 必须是合法整数。");
+        } else if (current == "--direction") {
+            const auto value = read_value();
+            if (!value) return argument_error("--direction 缺少参数值。");
+            direction = parse_direction(*value);
+            if (!direction) return argument_error("--direction 只能是 + 或 -。");
+        } else if (current == "--text" || current == "--input") {
+            const auto value = read_value();
+            if (!value) return argument_error(std::string(current) + " 缺少参数值。");
+            payload.emplace(*value);
+        } else if (current == "--help" || current == "-h") {
+            return {};
+        } else {
+            return argument_error("未知参数: " + std::string(current));
+        }
+    }
+
+    if (!mode || !shift || !payload) return argument_error("缺少必需参数。");
+    if (mode_requires_direction(*mode) && !direction) return argument_error("legacy 模式必须提供 --direction。");
+
+    parsed.mode = *mode;
+    parsed.shift = *shift;
+    parsed.text = std::move(*payload);
+    if (direction) parsed.direction = *direction;
+    return {true, {}, {}};
+}
+
+void print_usage(ByteSink& out) {
+    out.put(usage_text);
+}
+
+int run_command_line(int argc, const char* const argv[], ByteSink& out, ByteSink& err) {
+    ParsedArguments parsed;
+    const OperationResult parse_result = parse_arguments(argc, argv, parsed);
+    if (!parse_result.success) {
+        if (!parse_result.error.empty()) {
+            err.put("参数错误: ");
+            err.put(parse_result.error);
+            err.put('\n');
+        }
+        print_usage(out);
+        return parse_result.error.empty() ? 0 : 1;
+    }
+
+    const Verdict verdict = check_operation(parsed.mode, parsed.shift, parsed.direction, parsed.text);
+    if (!verdict.ok()) {
+        err.put("执行失败: ");
+        err.put(verdict.error);
+        err.put('\n');
+        return 1;
+    }
+    emit_operation(parsed.mode, parsed.shift, parsed.direction, parsed.text, out);
+    out.put('\n');
+    return 0;
+}
+
+}  // namespace zep

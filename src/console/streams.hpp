@@ -1,0 +1,61 @@
+#pragma once
+// Buffered standard streams that move bytes exactly, and a line reader over standard input.
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "cipher/byte_sink.hpp"
+#include "console/system_io.hpp"
+
+namespace zep {
+
+// A buffered writer for standard output or standard error. A failed write is not reported; what
+// follows it is dropped.
+class OutputStream final : public ByteSink {
+public:
+    explicit OutputStream(StandardStream stream);
+    ~OutputStream();
+
+    void flush();
+
+private:
+    void make_room(std::size_t n) override;
+
+    StandardStream stream_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
+    bool broken_ = false;
+};
+
+// Reads standard input one line at a time. Before it waits for the system it flushes the stream
+// it is tied to, so everything written so far is visible first.
+class LineReader {
+public:
+    explicit LineReader(OutputStream& tied);
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // The next line without its line feed; the view lasts until the next call. A last line that
+    // ends without a line feed still counts. Returns false when not even a line feed could be
+    // taken: the input had ended or failed.
+    bool read_line(std::string_view& line);
+
+    // False once a read has met the end of the input, or failed.
+    [[nodiscard]] bool good() const { return !ended_ && !failed_; }
+
+private:
+    bool fill();
+
+    OutputStream& tied_;
+    char* buffer_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t begin_ = 0;   // first byte not yet handed out
+    std::size_t end_ = 0;     // end of the bytes read
+    bool ended_ = false;      // a read met the end of the input
+    bool failed_ = false;     // a read failed, or found nothing at all
+};
+
+}  // namespace zep
