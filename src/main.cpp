@@ -24,7 +24,8 @@ int run(int argc, const char* const argv[]) {
     prepare_standard_streams();
     OutputStream out(StandardStream::Output);
     if (argc <= 1) {
-        LineReader in(out);
+        StandardInput input;
+        LineReader in(input, out);
         return run_menu(in, out) ? 0 : 1;
     }
     OutputStream err(StandardStream::Error);

@@ -35,6 +35,9 @@ public:
         commit(at + 1);
     }
 
+    // Passes what was written on to where it goes, for sinks that hold it back.
+    virtual void flush() {}
+
 protected:
     ~ByteSink() = default;
     // Must leave at least `n` bytes between cursor_ and limit_.

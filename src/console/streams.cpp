@@ -38,7 +38,7 @@ void OutputStream::make_room(std::size_t n) {
     limit_ = buffer_.get() + capacity_;
 }
 
-LineReader::LineReader(OutputStream& tied) : tied_(tied) {}
+LineReader::LineReader(InputSource& source, ByteSink& tied) : source_(source), tied_(tied) {}
 
 LineReader::~LineReader() {
     std::free(buffer_);
@@ -84,7 +84,7 @@ bool LineReader::fill() {
         capacity_ = grown;
     }
     tied_.flush();
-    const std::ptrdiff_t count = read_input(buffer_ + end_, capacity_ - end_);
+    const std::ptrdiff_t count = source_.read(buffer_ + end_, capacity_ - end_);
     if (count > 0) {
         end_ += static_cast<std::size_t>(count);
         return true;

@@ -18,7 +18,7 @@ public:
     explicit OutputStream(StandardStream stream);
     ~OutputStream();
 
-    void flush();
+    void flush() override;
 
 private:
     void make_room(std::size_t n) override;
@@ -29,11 +29,27 @@ private:
     bool broken_ = false;
 };
 
-// Reads standard input one line at a time. Before it waits for the system it flushes the stream
-// it is tied to, so everything written so far is visible first.
+// Where a LineReader gets its bytes.
+class InputSource {
+public:
+    // Reads up to `capacity` bytes. Returns the count, 0 at the end of the input, -1 on failure.
+    virtual std::ptrdiff_t read(char* buffer, std::size_t capacity) = 0;
+
+protected:
+    ~InputSource() = default;
+};
+
+// Standard input.
+class StandardInput final : public InputSource {
+public:
+    std::ptrdiff_t read(char* buffer, std::size_t capacity) override { return read_input(buffer, capacity); }
+};
+
+// Reads one line at a time. Before it waits for its source it flushes the sink it is tied to, so
+// everything written so far is visible first, without a flush for every prompt.
 class LineReader {
 public:
-    explicit LineReader(OutputStream& tied);
+    LineReader(InputSource& source, ByteSink& tied);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -49,7 +65,8 @@ public:
 private:
     bool fill();
 
-    OutputStream& tied_;
+    InputSource& source_;
+    ByteSink& tied_;
     char* buffer_ = nullptr;
     std::size_t capacity_ = 0;
     std::size_t begin_ = 0;   // first byte not yet handed out
