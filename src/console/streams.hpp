@@ -69,10 +69,10 @@ private:
     ByteSink& tied_;
     char* buffer_ = nullptr;
     std::size_t capacity_ = 0;
-    std::size_t begin_ = 0;   // first byte not yet handed out
-    std::size_t end_ = 0;     // end of the bytes read
-    bool ended_ = false;      // a read met the end of the input
-    bool failed_ = false;     // a read failed, or found nothing at all
+    std::size_t begin_ = 0;  // first byte not yet handed out
+    std::size_t end_ = 0;    // end of the bytes read
+    bool ended_ = false;     // a read met the end of the input
+    bool failed_ = false;    // a read failed, or found nothing at all
 };
 
 }  // namespace zep

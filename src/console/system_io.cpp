@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
-#include <unistd.h>
 #endif
 
 namespace zep {
@@ -46,7 +46,7 @@ bool write_all(StandardStream stream, const char* bytes, std::size_t size) {
 
 namespace {
 int descriptor(StandardStream stream) {
-    return stream == StandardStream::Input ? STDIN_FILENO
+    return stream == StandardStream::Input    ? STDIN_FILENO
            : stream == StandardStream::Output ? STDOUT_FILENO
                                               : STDERR_FILENO;
 }

@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CodePointShift, ShiftZeroKeepsValidTextByteForByte) {
-    for (const std::string& text : {hex("EF BF BF"), hex("F4 8F BF BF"), hex("ED 9F BF"), hex("EE 80 80"),
-                                    hex("C2 80"), "mixed ascii " + hex("E4 BD A0 F0 9F 98 80 C3 A9")}) {
+    for (const std::string& text : {hex("EF BF BF"), hex("F4 8F BF BF"), hex("ED 9F BF"), hex("EE 80 80"), hex("C2 80"),
+                                    "mixed ascii " + hex("E4 BD A0 F0 9F 98 80 C3 A9")}) {
         const OperationResult result = shift_text_utf8(text, 0, F);
         EXPECT_TRUE(result.success);
         EXPECT_EQ(result.output, text);

@@ -85,9 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
         CodecCase{"DecodePlus", D, "+1", 0, F, false, not_binary},
         CodecCase{"DecodePrefix", D, "0b1", 0, F, false, not_binary},
         CodecCase{"DecodeFullWidthOne", D, "\xEF\xBC\x91", 0, F, false, not_binary},
-        CodecCase{"DecodeIdeographicSpaceSeparatesNothing", D, "1\xE3\x80\x80" "0", 0, F, false, not_binary},
-        CodecCase{"DecodeNoBreakSpaceSeparatesNothing", D, "1\xC2\xA0" "0", 0, F, false, not_binary},
-        CodecCase{"DecodeNulIsPartOfToken", D, "1\0"s "0", 0, F, false, not_binary},
+        CodecCase{"DecodeIdeographicSpaceSeparatesNothing", D,
+                  "1\xE3\x80\x80"
+                  "0",
+                  0, F, false, not_binary},
+        CodecCase{"DecodeNoBreakSpaceSeparatesNothing", D,
+                  "1\xC2\xA0"
+                  "0",
+                  0, F, false, not_binary},
+        CodecCase{"DecodeNulIsPartOfToken", D,
+                  "1\0"s
+                  "0",
+                  0, F, false, not_binary},
         CodecCase{"DecodeFirstFailureDecides", D, "12 100000000", 0, F, false, not_binary},
         CodecCase{"DecodeFirstFailureDecidesReversed", D, "100000000 12", 0, F, false, too_long},
         CodecCase{"DecodeRangeBeforeLaterBadToken", D, "0 12", 1, F, false, decode_range},

@@ -34,18 +34,19 @@ TEST_P(ParseIntStrict, AcceptsOnlyWholeNumbersInRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     ValueParsers, ParseIntStrict,
-    ::testing::Values(IntCase{"2147483647", 2147483647}, IntCase{"-2147483648", -2147483647 - 1},
-                      IntCase{"+7", 7}, IntCase{"007", 7}, IntCase{"010", 10}, IntCase{"-0", 0},
-                      IntCase{" 7 ", 7}, IntCase{"\t3\r\n", 3}, IntCase{"\v5", 5}, IntCase{"\f5", 5},
-                      IntCase{"00000000000000000000000000042", 42}, IntCase{"3\0"s, 3},
-                      IntCase{"2147483648", std::nullopt}, IntCase{"-2147483649", std::nullopt},
+    ::testing::Values(IntCase{"2147483647", 2147483647}, IntCase{"-2147483648", -2147483647 - 1}, IntCase{"+7", 7},
+                      IntCase{"007", 7}, IntCase{"010", 10}, IntCase{"-0", 0}, IntCase{" 7 ", 7}, IntCase{"\t3\r\n", 3},
+                      IntCase{"\v5", 5}, IntCase{"\f5", 5}, IntCase{"00000000000000000000000000042", 42},
+                      IntCase{"3\0"s, 3}, IntCase{"2147483648", std::nullopt}, IntCase{"-2147483649", std::nullopt},
                       IntCase{"99999999999999999999999", std::nullopt}, IntCase{"3x", std::nullopt},
                       IntCase{"0x10", std::nullopt}, IntCase{"1e3", std::nullopt}, IntCase{"1.5", std::nullopt},
                       IntCase{"- 5", std::nullopt}, IntCase{"+", std::nullopt}, IntCase{"-", std::nullopt},
                       IntCase{"", std::nullopt}, IntCase{" \t ", std::nullopt}, IntCase{"5\v", std::nullopt},
                       IntCase{"5\f", std::nullopt}, IntCase{"1 2", std::nullopt}, IntCase{"+-1", std::nullopt},
                       IntCase{"\xEF\xBC\x91", std::nullopt}, IntCase{"3\0x"s, std::nullopt},
-                      IntCase{"\0"s "3", std::nullopt}));
+                      IntCase{"\0"s
+                              "3",
+                              std::nullopt}));
 
 TEST(ParseDirection, PlusAndMinusWithBlanks) {
     EXPECT_EQ(parse_direction("+"), Direction::Forward);
