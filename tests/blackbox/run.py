@@ -191,7 +191,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--exe", required=True, help="program under test")
     parser.add_argument("--wrapper", default="", help='command to run the program through, e.g. "wine"')
-    parser.add_argument("--platform", choices=sorted(PLATFORMS), help="which platform-specific cases to run")
+    parser.add_argument("--platform", choices=sorted(PLATFORMS), help="which platform's cases to run")
     parser.add_argument("-k", dest="keyword", default="", help="run only cases whose name contains this")
     parser.add_argument("-v", dest="verbose", action="store_true", help="list every case")
     parser.add_argument("--timeout", type=float, default=20.0, help="seconds per case (default 20)")
