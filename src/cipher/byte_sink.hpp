@@ -2,8 +2,8 @@
 // A destination for bytes that hands out room to write into, so that transforms can write their
 // output directly without an intermediate copy.
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>

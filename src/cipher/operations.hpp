@@ -22,8 +22,8 @@ struct OperationResult {
 
 // The outcome of checking an operation before any of its output is produced.
 struct Verdict {
-    std::string_view error;        // empty when the operation will succeed
-    std::size_t output_size = 0;   // exact size of the output, valid on success
+    std::string_view error;       // empty when the operation will succeed
+    std::size_t output_size = 0;  // exact size of the output, valid on success
 
     [[nodiscard]] bool ok() const { return error.empty(); }
 };
