@@ -20,9 +20,9 @@ using zep::OperationResult;
 using zep::ParsedArguments;
 
 constexpr std::string_view known_words[] = {
-    "--mode", "--shift", "--direction", "--text", "--input", "--help", "-h", "加密", "encrypt", "解密",
-    "decrypt", "兼容加密", "legacy-encrypt", "兼容解密", "legacy-decrypt", "+", "-", "3", "1001011 1101000",
-    "Hello"};
+    "--mode",         "--shift", "--direction", "--text",  "--input",         "--help",         "-h",
+    "加密",           "encrypt", "解密",        "decrypt", "兼容加密",        "legacy-encrypt", "兼容解密",
+    "legacy-decrypt", "+",       "-",           "3",       "1001011 1101000", "Hello"};
 
 std::vector<std::string> split_arguments(std::string_view bytes) {
     std::vector<std::string> arguments;
@@ -30,7 +30,8 @@ std::vector<std::string> split_arguments(std::string_view bytes) {
     while (!bytes.empty() && arguments.size() < most) {
         const std::size_t end = std::min(bytes.find('\0'), bytes.size());
         std::string argument(bytes.substr(0, end));
-        if (argument.size() == 1 && argument[0] >= 1 && static_cast<std::size_t>(argument[0]) <= std::size(known_words)) {
+        if (argument.size() == 1 && argument[0] >= 1 &&
+            static_cast<std::size_t>(argument[0]) <= std::size(known_words)) {
             argument = known_words[argument[0] - 1];
         }
         arguments.push_back(std::move(argument));
@@ -59,10 +60,11 @@ bool contains(const std::vector<std::string>& arguments, std::string_view value)
 
 // The fixed argument messages, and the two that name an argument as typed.
 bool is_argument_message(std::string_view error, const std::vector<std::string>& arguments) {
-    static constexpr std::string_view fixed[] = {
-        "--mode 缺少参数值。", "不支持的 mode。", "--shift 缺少参数值。", "--shift 必须是合法整数。",
-        "--direction 缺少参数值。", "--direction 只能是 + 或 -。", "--text 缺少参数值。", "--input 缺少参数值。",
-        "缺少必需参数。", "legacy 模式必须提供 --direction。"};
+    static constexpr std::string_view fixed[] = {"--mode 缺少参数值。",      "不支持的 mode。",
+                                                 "--shift 缺少参数值。",     "--shift 必须是合法整数。",
+                                                 "--direction 缺少参数值。", "--direction 只能是 + 或 -。",
+                                                 "--text 缺少参数值。",      "--input 缺少参数值。",
+                                                 "缺少必需参数。",           "legacy 模式必须提供 --direction。"};
     if (std::find(std::begin(fixed), std::end(fixed), error) != std::end(fixed)) return true;
     constexpr std::string_view unknown = "未知参数: ";
     return error.starts_with(unknown) && contains(arguments, error.substr(unknown.size()));
@@ -77,8 +79,7 @@ std::string usage() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::vector<std::string> arguments =
-        split_arguments({reinterpret_cast<const char*>(data), size});
+    const std::vector<std::string> arguments = split_arguments({reinterpret_cast<const char*>(data), size});
     std::vector<const char*> argv{"main"};
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
     const int argc = static_cast<int>(argv.size());
@@ -94,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(result.error.empty());
         FUZZ_CHECK(static_cast<int>(parsed.mode) >= 0 && static_cast<int>(parsed.mode) <= 3);
         FUZZ_CHECK(contains(arguments, parsed.text));
-        const bool has_direction = parsed.direction == zep::Direction::Forward ||
-                                   parsed.direction == zep::Direction::Backward;
+        const bool has_direction =
+            parsed.direction == zep::Direction::Forward || parsed.direction == zep::Direction::Backward;
         FUZZ_CHECK(has_direction || !zep::mode_requires_direction(parsed.mode));
         FUZZ_CHECK(!has_direction || contains(arguments, "--direction"));
     }
@@ -112,8 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(complained == (result.error.empty() ? "" : "参数错误: " + result.error + "\n"));
         return 0;
     }
-    const OperationResult operation =
-        zep::execute_operation(parsed.mode, parsed.shift, parsed.direction, parsed.text);
+    const OperationResult operation = zep::execute_operation(parsed.mode, parsed.shift, parsed.direction, parsed.text);
     if (operation.success) {
         FUZZ_CHECK(status == 0 && written == operation.output + "\n" && complained.empty());
     } else {

@@ -22,8 +22,8 @@ namespace fuzz {
     std::abort();
 }
 
-#define FUZZ_CHECK(condition) \
-    do { \
+#define FUZZ_CHECK(condition)                                           \
+    do {                                                                \
         if (!(condition)) ::fuzz::fail(#condition, __FILE__, __LINE__); \
     } while (false)
 
@@ -42,10 +42,10 @@ public:
     // A shift of any 32-bit value, mostly small ones so that operations can succeed: one byte
     // chooses a width of one to four bytes (sign-extended) or a value from the edges of the ranges.
     std::int32_t shift() {
+        using limits = std::numeric_limits<std::int32_t>;
         static constexpr std::int32_t edges[] = {
-            0, 1, -1, 127, 128, -128, 255, 256, -255, -256, 0x7FF, 0xD800, -0xD800, 0x800, 0xFFFF,
-            0x10000, 0x10FFFF, -0x10FFFF, 0x110000, std::numeric_limits<std::int32_t>::max(),
-            std::numeric_limits<std::int32_t>::min()};
+            0,      1,       -1,    127,    128,     -128,     255,       256,      -255,          -256,         0x7FF,
+            0xD800, -0xD800, 0x800, 0xFFFF, 0x10000, 0x10FFFF, -0x10FFFF, 0x110000, limits::max(), limits::min()};
         const std::uint8_t selector = byte();
         if (selector & 0x80) return edges[(selector & 0x7F) % std::size(edges)];
         const unsigned width = 1 + (selector & 0x03);

@@ -60,8 +60,8 @@ std::vector<std::string> classic_words(std::string_view text) {
 
 // Each byte picks a character that matters to the token reader.
 std::string spell(std::string_view bytes) {
-    static constexpr char alphabet[] = {'0', '1', '0', '1', '0', '1', ' ', ' ', '\t', '\n', '\v', '\f', '\r', '2',
-                                        '\0', '\x80', '\xA0', '\xE3', '\x80', '\x80', '-', '+', 'b', '1'};
+    static constexpr char alphabet[] = {'0',  '1', '0',  '1',    '0',    '1',    ' ',    ' ',    '\t', '\n', '\v', '\f',
+                                        '\r', '2', '\0', '\x80', '\xA0', '\xE3', '\x80', '\x80', '-',  '+',  'b',  '1'};
     std::string text;
     for (const char byte : bytes) text += alphabet[static_cast<unsigned char>(byte) % sizeof alphabet];
     return text;
@@ -102,8 +102,7 @@ void check_decrypt(std::int32_t shift, Direction direction, std::string_view tex
     if (!actual.success) {
         FUZZ_CHECK(actual.output.empty());
         FUZZ_CHECK(actual.error == messages::legacy_empty_input || actual.error == messages::legacy_token_too_long ||
-                   actual.error == messages::legacy_not_binary ||
-                   actual.error == messages::legacy_decode_out_of_range);
+                   actual.error == messages::legacy_not_binary || actual.error == messages::legacy_decode_out_of_range);
         return;
     }
     FUZZ_CHECK(actual.error.empty());

@@ -1,13 +1,15 @@
 // The interactive menu on random standard input.
 //
-// Input: one byte that sets how many bytes each read of the input hands over (bits 0-2) and
-// whether the input ends in a failed read instead of a plain end (bit 3); the rest is standard
-// input. The menu's output is compared with a model of the dialogue built from its rules alone,
-// so anything else that it writes, or a wrong outcome, is a finding.
+// Input: one byte that sets how many bytes each read of the input hands over (bits 0-2), whether
+// the input ends in a failed read instead of a plain end (bit 3) and how much of the input is
+// offered up front as a mapped window (bits 4-6, in sevenths); the rest is standard input. The menu's output is
+// compared with a model of the dialogue built from its rules alone, so anything else that it writes, or a wrong
+// outcome, is a finding.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,11 +27,21 @@ namespace {
 using zep::Direction;
 using zep::OperationMode;
 
-// Standard input held in memory, handed over a few bytes per read.
+// Standard input held in memory, handed over a few bytes per read. A window over its first part
+// may be offered as mapped, in a block of exactly that size; reads continue behind it.
 class MemoryInput final : public zep::InputSource {
 public:
-    MemoryInput(std::string_view bytes, std::size_t per_read, bool ends_in_failure)
-        : rest_(bytes), per_read_(per_read), ends_in_failure_(ends_in_failure) {}
+    MemoryInput(std::string_view bytes, std::size_t per_read, bool ends_in_failure, std::size_t window)
+        : rest_(bytes), per_read_(per_read), ends_in_failure_(ends_in_failure), window_size_(window) {}
+
+    std::string_view map_rest() override {
+        const std::size_t size = std::exchange(window_size_, 0);
+        if (size == 0) return {};
+        window_ = std::make_unique<char[]>(size);
+        std::memcpy(window_.get(), rest_.data(), size);
+        rest_.remove_prefix(size);
+        return {window_.get(), size};
+    }
 
     std::ptrdiff_t read(char* buffer, std::size_t capacity) override {
         FUZZ_CHECK(capacity > 0);
@@ -48,6 +60,8 @@ private:
     std::string_view rest_;
     std::size_t per_read_;
     bool ends_in_failure_;
+    std::size_t window_size_;
+    std::unique_ptr<char[]> window_;
     bool finished_ = false;
 };
 
@@ -140,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t settings = input.byte();
     const std::string_view stdin_bytes = input.rest();
 
-    MemoryInput source(stdin_bytes, read_sizes[settings & 7], (settings & 8) != 0);
+    const std::size_t window = stdin_bytes.size() * ((settings >> 4) & 7) / 7;
+    MemoryInput source(stdin_bytes, read_sizes[settings & 7], (settings & 8) != 0, window);
     zep::StringSink out;
     zep::LineReader reader(source, out);
     const bool exited = zep::run_menu(reader, out);
