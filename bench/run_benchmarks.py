@@ -18,7 +18,8 @@ import platform
 import sys
 import tempfile
 
-from whole_program import report, runner, works
+sys.dont_write_bytecode = True  # leave no cache files in the source tree
+from whole_program import report, runner, works  # noqa: E402
 
 FULL = works.Sizes(text=64 << 20, legacy=16 << 20, commands=1_000_000, runs=5, cli_runs=200)
 QUICK = works.Sizes(text=256 << 10, legacy=64 << 10, commands=2_000, runs=1, cli_runs=5)
