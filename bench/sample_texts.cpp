@@ -63,7 +63,7 @@ std::uint32_t any_length(Random& random) {
 }  // namespace
 
 std::string ascii_text(std::size_t size) {
-    return build(size, [](Random& random) { return pick(random, 0x20, 0x7E); });
+    return build(size, [](Random& random) { return pick(random, 0x20, 0x7F - safe_shift); });
 }
 
 std::string cjk_text(std::size_t size) {

@@ -8,7 +8,10 @@
 
 namespace zep::bench {
 
-// Printable ASCII, 0x20 to 0x7E.
+// The largest shift that every sample text below can take in either direction.
+inline constexpr int safe_shift = 7;
+
+// ASCII from the blank up, low enough that the text stays ASCII when moved up by `safe_shift`.
 [[nodiscard]] std::string ascii_text(std::size_t size);
 
 // Characters of the CJK Unified Ideographs block, three bytes each.
@@ -19,8 +22,5 @@ namespace zep::bench {
 
 // Random bytes below 0xF8, line feeds included: any legacy shift up to 7 stays within one byte.
 [[nodiscard]] std::string legacy_bytes(std::size_t size);
-
-// The largest shift that every sample text above can take in either direction.
-inline constexpr int safe_shift = 7;
 
 }  // namespace zep::bench
