@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "cipher/code_point_shift.hpp"
@@ -65,7 +66,42 @@ public:
         return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(at_ - start)};
     }
 
+    // The value of the next token; false when none is left.
+    bool next_value(TokenValue& parsed) {
+        while (at_ < end_ && is_separator(*at_)) ++at_;
+        if (at_ == end_) return false;
+        if (end_ - at_ > 8 && read_short_token(parsed)) return true;
+        parsed = token_value(next());
+        return true;
+    }
+
 private:
+    // Reads a token of one to eight binary digits ended by a separator eight bytes at a time;
+    // false, having read nothing, for anything else.
+    bool read_short_token(TokenValue& parsed) {
+        std::uint64_t word;
+        std::memcpy(&word, at_, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) word = byte_swap(word);
+        // A byte of `not_digit` is zero exactly where the text holds "0" or "1".
+        const std::uint64_t not_digit = (word & 0xFEFEFEFEFEFEFEFEu) ^ 0x3030303030303030u;
+        const unsigned length = not_digit == 0 ? 8u : static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
+        if (length == 0 || !is_separator(at_[length])) return false;
+        // Gather the low bit of each digit byte, first digit highest.
+        const std::uint64_t bits = (word - 0x3030303030303030u) & 0x0101010101010101u & low_bytes(length);
+        parsed = {TokenFault::None, static_cast<unsigned>((bits * 0x8040201008040201u) >> 56) >> (8 - length)};
+        at_ += length;
+        return true;
+    }
+
+    static constexpr std::uint64_t low_bytes(unsigned count) {
+        return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+    }
+    static constexpr std::uint64_t byte_swap(std::uint64_t word) {
+        std::uint64_t swapped = 0;
+        for (int i = 0; i < 8; ++i, word >>= 8) swapped = swapped << 8 | (word & 0xFF);
+        return swapped;
+    }
+
     const unsigned char* at_;
     const unsigned char* end_;
 };
@@ -158,6 +194,7 @@ Verdict check_legacy_encode(std::string_view text, std::int32_t shift, Direction
 
 void emit_legacy_encode(std::string_view text, std::int32_t shift, Direction direction, ByteSink& sink) {
     constexpr std::size_t chunk_size = 4096;
+    static_assert(chunk_size * 9 + 8 <= ByteSink::largest_reservation);
     const std::int64_t delta = encode_delta(shift, direction);
     bool first = true;
     while (!text.empty()) {
@@ -180,8 +217,7 @@ Verdict check_legacy_decode(std::string_view tokens, std::int32_t shift, Directi
     const std::int64_t delta = decode_delta(shift, direction);
     TokenCursor cursor(tokens);
     std::size_t count = 0;
-    for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next(), ++count) {
-        const TokenValue parsed = token_value(token);
+    for (TokenValue parsed; cursor.next_value(parsed); ++count) {
         if (parsed.fault != TokenFault::None) return {fault_message(parsed.fault), 0};
         if (!in_byte_range(parsed.value + delta)) return {messages::legacy_decode_out_of_range, 0};
     }
@@ -191,14 +227,17 @@ Verdict check_legacy_decode(std::string_view tokens, std::int32_t shift, Directi
 
 void emit_legacy_decode(std::string_view tokens, std::int32_t shift, Direction direction, ByteSink& sink) {
     constexpr std::size_t chunk_size = 4096;
+    static_assert(chunk_size <= ByteSink::largest_reservation);
     const auto delta = static_cast<unsigned>(decode_delta(shift, direction));
     TokenCursor cursor(tokens);
-    std::string_view token = cursor.next();
-    while (!token.empty()) {
+    TokenValue parsed;
+    bool more = cursor.next_value(parsed);
+    while (more) {
         char* const start = sink.reserve(chunk_size);
+        char* const stop = start + chunk_size;
         char* out = start;
-        for (; !token.empty() && out - start < static_cast<std::ptrdiff_t>(chunk_size); token = cursor.next()) {
-            *out++ = static_cast<char>(token_value(token).value + delta);
+        for (; more && out != stop; more = cursor.next_value(parsed)) {
+            *out++ = static_cast<char>(parsed.value + delta);
         }
         sink.commit(out);
     }

@@ -44,7 +44,45 @@ LineReader::~LineReader() {
     std::free(buffer_);
 }
 
+// Lines of a mapped input are handed out in place. Returns true when `line` is set; false when
+// the window ended inside a line that reading must complete (the head is then in the buffer).
+bool LineReader::read_from_window(std::string_view& line) {
+    if (const void* found = std::memchr(window_.data(), '\n', window_.size())) {
+        const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - window_.data());
+        line = window_.substr(0, length);
+        window_.remove_prefix(length + 1);
+        return true;
+    }
+    const std::string_view head = window_;
+    window_ = {};
+    if (!fill()) {
+        line = head;  // the input ends with this line
+        return true;
+    }
+    put_in_front(head);
+    return false;
+}
+
+void LineReader::put_in_front(std::string_view head) {
+    const std::size_t needed = head.size() + end_;
+    if (needed > capacity_) {
+        void* moved = std::realloc(buffer_, needed);
+        if (moved == nullptr) throw std::bad_alloc();
+        buffer_ = static_cast<char*>(moved);
+        capacity_ = needed;
+    }
+    std::memmove(buffer_ + head.size(), buffer_, end_);
+    std::memcpy(buffer_, head.data(), head.size());
+    end_ = needed;
+}
+
 bool LineReader::read_line(std::string_view& line) {
+    if (!window_taken_) {
+        window_taken_ = true;
+        window_ = source_.map_rest();
+    }
+    if (!window_.empty() && read_from_window(line)) return true;
+
     std::size_t scanned = 0;  // bytes after begin_ already known to hold no line feed
     for (;;) {
         const std::size_t unscanned = end_ - begin_ - scanned;
@@ -82,6 +120,7 @@ bool LineReader::fill() {
         if (moved == nullptr) throw std::bad_alloc();
         buffer_ = static_cast<char*>(moved);
         capacity_ = grown;
+        advise_large_buffer(buffer_, capacity_);
     }
     tied_.flush();
     const std::ptrdiff_t count = source_.read(buffer_ + end_, capacity_ - end_);

@@ -34,6 +34,9 @@ class InputSource {
 public:
     // Reads up to `capacity` bytes. Returns the count, 0 at the end of the input, -1 on failure.
     virtual std::ptrdiff_t read(char* buffer, std::size_t capacity) = 0;
+    // What is left of the input as one view in memory, when the source can offer it without
+    // copying; reading then continues behind it. Empty when it cannot.
+    virtual std::string_view map_rest() { return {}; }
 
 protected:
     ~InputSource() = default;
@@ -42,7 +45,16 @@ protected:
 // Standard input.
 class StandardInput final : public InputSource {
 public:
+    StandardInput() = default;
+    StandardInput(const StandardInput&) = delete;
+    StandardInput& operator=(const StandardInput&) = delete;
+    ~StandardInput() { unmap_input(mapping_); }
+
     std::ptrdiff_t read(char* buffer, std::size_t capacity) override { return read_input(buffer, capacity); }
+    std::string_view map_rest() override { return mapping_ = map_input(); }
+
+private:
+    std::string_view mapping_;
 };
 
 // Reads one line at a time. Before it waits for its source it flushes the sink it is tied to, so
@@ -64,9 +76,13 @@ public:
 
 private:
     bool fill();
+    bool read_from_window(std::string_view& line);
+    void put_in_front(std::string_view head);
 
     InputSource& source_;
     ByteSink& tied_;
+    std::string_view window_;  // the part of a mapped input not yet handed out
+    bool window_taken_ = false;
     char* buffer_ = nullptr;
     std::size_t capacity_ = 0;
     std::size_t begin_ = 0;  // first byte not yet handed out

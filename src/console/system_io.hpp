@@ -2,6 +2,7 @@
 // The few calls to the operating system that the standard streams need: raw bytes in and out.
 
 #include <cstddef>
+#include <string_view>
 
 namespace zep {
 
@@ -14,6 +15,15 @@ void prepare_standard_streams();
 // Reads up to `capacity` bytes of standard input. Returns the count, 0 at the end of the input,
 // or -1 when the read failed.
 std::ptrdiff_t read_input(char* buffer, std::size_t capacity);
+
+// When standard input is a regular file, maps what is left of it into memory and moves the file
+// position behind it, so that later reads continue after the mapping. Returns an empty view when
+// the input cannot be mapped. The mapping lasts until `unmap_input`.
+std::string_view map_input();
+void unmap_input(std::string_view mapping);
+
+// Asks the system to back a large buffer with large pages where it can; only a hint.
+void advise_large_buffer(void* start, std::size_t size);
 
 // Writes all of `bytes` to standard output or standard error. Returns false when it could not.
 bool write_all(StandardStream stream, const char* bytes, std::size_t size);

@@ -1,9 +1,12 @@
 #include "console/system_io.hpp"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 
 namespace zep {
 
@@ -25,6 +28,43 @@ std::ptrdiff_t read_input(char* buffer, std::size_t capacity) {
         const ssize_t count = ::read(STDIN_FILENO, buffer, capacity);
         if (count >= 0 || errno != EINTR) return count;
     }
+}
+
+std::string_view map_input() {
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return {};
+    const off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    if (position < 0 || position >= status.st_size) return {};
+    const off_t page = ::sysconf(_SC_PAGESIZE);
+    const off_t base = position - position % page;
+    const auto length = static_cast<std::size_t>(status.st_size - base);
+    void* const mapped = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, STDIN_FILENO, base);
+    if (mapped == MAP_FAILED) return {};
+    if (::lseek(STDIN_FILENO, status.st_size, SEEK_SET) != status.st_size) {
+        ::munmap(mapped, length);
+        return {};
+    }
+    return {static_cast<const char*>(mapped) + (position - base), static_cast<std::size_t>(status.st_size - position)};
+}
+
+void unmap_input(std::string_view mapping) {
+    if (mapping.empty()) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(mapping.data());
+    const std::uintptr_t base = start - start % page;
+    ::munmap(reinterpret_cast<void*>(base), mapping.size() + (start - base));
+}
+
+void advise_large_buffer([[maybe_unused]] void* start, [[maybe_unused]] std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t huge_page = 2 * 1024 * 1024;
+    if (size < 2 * huge_page) return;
+    // Only whole pages inside the buffer may be advised.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto first = (reinterpret_cast<std::uintptr_t>(start) + page - 1) / page * page;
+    const auto last = (reinterpret_cast<std::uintptr_t>(start) + size) / page * page;
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
 }
 
 bool write_all(StandardStream stream, const char* bytes, std::size_t size) {

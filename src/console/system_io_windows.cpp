@@ -137,6 +137,15 @@ std::ptrdiff_t read_input(char* buffer, std::size_t capacity) {
     return _read(0, buffer, static_cast<unsigned>(std::min<std::size_t>(capacity, largest_request)));
 }
 
+// Standard input is read, never mapped, here; the line reader then reads it in blocks.
+std::string_view map_input() {
+    return {};
+}
+
+void unmap_input(std::string_view) {}
+
+void advise_large_buffer(void*, std::size_t) {}
+
 bool write_all(StandardStream stream, const char* bytes, std::size_t size) {
     std::optional<ConsoleWriter>& console = stream == StandardStream::Output ? console_output : console_error;
     if (console) return console->write(bytes, size);

@@ -10,7 +10,9 @@ Case files (cases/*.json) hold an object with two keys:
 A case has the keys
   name       unique name
   args       list of byte values, one per argument (after the program name)
-  stdin      byte value fed on standard input (optional; absent = empty input)
+  stdin      byte value fed on standard input (optional; absent = empty input).
+             Cases that read standard input (a stdin key, or no arguments) run
+             twice: with the input on a pipe and in a regular file.
   stdout     expected standard output (byte value)
   stderr     expected standard error (byte value)
   status     expected exit status
@@ -33,6 +35,7 @@ import shlex
 import signal
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASE_KEYS = {"name", "args", "stdin", "stdout", "stderr", "status", "platforms", "note"}
@@ -105,6 +108,7 @@ def load_cases(paths):
                 "stderr": to_bytes(raw["stderr"], defs, where),
                 "status": raw["status"],
                 "platforms": set(platforms),
+                "reads_stdin": raw.get("stdin") is not None or not raw["args"],
             })
     return cases
 
@@ -157,7 +161,7 @@ def kill_tree(proc):
     proc.kill()
 
 
-def run_case(case, command_prefix, env, timeout):
+def run_case(case, command_prefix, env, timeout, stdin_mode):
     argv = command_prefix + case["args"]
     if os.name == "nt":
         # Windows takes arguments as text; cases with raw bytes are posix-only.
@@ -166,17 +170,24 @@ def run_case(case, command_prefix, env, timeout):
     if os.name != "nt":
         # Own process group, so that a wrapper and its children die together.
         popen_extra["start_new_session"] = True
-    try:
-        proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, env=env, **popen_extra)
-    except OSError as exc:
-        return [f"  could not start {argv[0]!r}: {exc}"]
-    try:
-        out, err = proc.communicate(case["stdin"], timeout=timeout)
-    except subprocess.TimeoutExpired:
-        kill_tree(proc)
-        proc.communicate()
-        return [f"  timed out after {timeout} s"]
+    with tempfile.TemporaryFile() as stdin_file:
+        if stdin_mode == "file":
+            stdin_file.write(case["stdin"])
+            stdin_file.seek(0)
+            stdin, feed = stdin_file, None
+        else:
+            stdin, feed = subprocess.PIPE, case["stdin"]
+        try:
+            proc = subprocess.Popen(argv, stdin=stdin, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, env=env, **popen_extra)
+        except OSError as exc:
+            return [f"  could not start {argv[0]!r}: {exc}"]
+        try:
+            out, err = proc.communicate(feed, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            kill_tree(proc)
+            proc.communicate()
+            return [f"  timed out after {timeout} s"]
     problems = []
     if proc.returncode != case["status"]:
         problems.append(f"  exit status: expected {case['status']}, got {proc.returncode}")
@@ -191,10 +202,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--exe", required=True, help="program under test")
     parser.add_argument("--wrapper", default="", help='command to run the program through, e.g. "wine"')
-    parser.add_argument("--platform", choices=sorted(PLATFORMS), help="which platform-specific cases to run")
+    parser.add_argument("--platform", choices=sorted(PLATFORMS), help="which platform's cases to run")
     parser.add_argument("-k", dest="keyword", default="", help="run only cases whose name contains this")
     parser.add_argument("-v", dest="verbose", action="store_true", help="list every case")
     parser.add_argument("--timeout", type=float, default=20.0, help="seconds per case (default 20)")
+    parser.add_argument("--stdin-modes", default="pipe,file",
+                        help="how standard input is given to cases that read it: a pipe, a regular "
+                             "file, or both (default pipe,file)")
     parser.add_argument("--cases", nargs="*", help="case files (default: cases/*.json beside this script)")
     opts = parser.parse_args()
 
@@ -210,6 +224,11 @@ def main():
         cases = load_cases(paths)
     except (CaseError, OSError, ValueError, KeyError) as exc:
         print(f"bad case file: {exc}", file=sys.stderr)
+        return 2
+
+    stdin_modes = [m for m in opts.stdin_modes.split(",") if m]
+    if not stdin_modes or not set(stdin_modes) <= {"pipe", "file"}:
+        print(f"bad --stdin-modes {opts.stdin_modes!r}", file=sys.stderr)
         return 2
 
     wrapper = shlex.split(opts.wrapper) if opts.wrapper else []
@@ -231,16 +250,21 @@ def main():
             if opts.verbose:
                 print(f"SKIP {case['name']} (not on {platform})")
             continue
-        problems = run_case(case, command_prefix, env, opts.timeout)
-        if problems:
-            failed += 1
-            print(f"FAIL {case['name']}")
-            for p in problems:
-                print(p)
-        else:
-            passed += 1
-            if opts.verbose:
-                print(f"ok   {case['name']}")
+        # Cases that read standard input run once per way of giving it; cases
+        # with arguments never read it and run once, on an empty pipe.
+        modes = stdin_modes if case["reads_stdin"] else ["pipe"]
+        for mode in modes:
+            label = case["name"] if len(modes) == 1 else f"{case['name']} [stdin {mode}]"
+            problems = run_case(case, command_prefix, env, opts.timeout, mode)
+            if problems:
+                failed += 1
+                print(f"FAIL {label}")
+                for p in problems:
+                    print(p)
+            else:
+                passed += 1
+                if opts.verbose:
+                    print(f"ok   {label}")
     sys.stdout.flush()
     summary = f"{passed} passed, {failed} failed"
     if skipped:

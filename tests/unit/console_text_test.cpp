@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DisplayCase{"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
                       DisplayCase{"\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
                       DisplayCase{"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-                      DisplayCase{"\xF5\x80", u"\uFFFD\uFFFD"}, DisplayCase{"\xE4\xBD" "A", u"\uFFFDA"},
+                      DisplayCase{"\xF5\x80", u"\uFFFD\uFFFD"}, DisplayCase{"\xE4\xBD\x41", u"\uFFFDA"},
                       DisplayCase{"\xF0\x9F\x98\n", u"\uFFFD\n"}, DisplayCase{"\xE4\xBD\xE4\xBD\xA0", u"\uFFFD你"},
                       DisplayCase{"x\xF0\x9F\x98", u"x\uFFFD"}, DisplayCase{"\xE4", u"\uFFFD"}));
 
@@ -103,15 +103,15 @@ TEST_P(ConsoleLineDecoding, EnterBecomesALineFeedAndCtrlZAloneEndsTheInput) {
     EXPECT_EQ(line.text, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ConsoleText, ConsoleLineDecoding,
-    ::testing::Values(LineCase{u"加密\r\n", false, "加密\n"}, LineCase{u"\r\n", false, "\n"},
-                      LineCase{u" 3 \r\n", false, " 3 \n"}, LineCase{u"a\rb\r\n", false, "a\rb\n"},
-                      LineCase{u"\xD83D\xDE00\r\n", false, "\xF0\x9F\x98\x80\n"},
-                      LineCase{u"tail without Enter", false, "tail without Enter"}, LineCase{u"", false, ""},
-                      LineCase{u"\x1A\r\n", true, ""}, LineCase{u"\x1A", true, ""},
-                      LineCase{u"a\x1A\r\n", false, "a\x1A\n"}, LineCase{u"\x1A\x1A\r\n", false, "\x1A\x1A\n"},
-                      LineCase{u" \x1A\r\n", false, " \x1A\n"}));
+INSTANTIATE_TEST_SUITE_P(ConsoleText, ConsoleLineDecoding,
+                         ::testing::Values(LineCase{u"加密\r\n", false, "加密\n"}, LineCase{u"\r\n", false, "\n"},
+                                           LineCase{u" 3 \r\n", false, " 3 \n"}, LineCase{u"a\rb\r\n", false, "a\rb\n"},
+                                           LineCase{u"\xD83D\xDE00\r\n", false, "\xF0\x9F\x98\x80\n"},
+                                           LineCase{u"tail without Enter", false, "tail without Enter"},
+                                           LineCase{u"", false, ""}, LineCase{u"\x1A\r\n", true, ""},
+                                           LineCase{u"\x1A", true, ""}, LineCase{u"a\x1A\r\n", false, "a\x1A\n"},
+                                           LineCase{u"\x1A\x1A\r\n", false, "\x1A\x1A\n"},
+                                           LineCase{u" \x1A\r\n", false, " \x1A\n"}));
 
 }  // namespace
 }  // namespace zep
