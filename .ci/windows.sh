@@ -61,7 +61,7 @@ step "black-box suite under Wine"
 python3 tests/blackbox/run.py --exe "$exe" --wrapper wine --platform windows
 
 step "Windows streams and arguments under Wine"
-python3 tests/blackbox/run.py --exe "$exe" --wrapper wine --platform windows --cases tests/windows/pipe_cases.json
+python3 tests/blackbox/run.py --exe "$exe" --wrapper wine --platform windows --cases tests/windows/redirected_cases.json
 
 step "console dialogue in a terminal under Wine"
 python3 tests/windows/console_dialogue.py --exe "$exe" --wrapper wine
