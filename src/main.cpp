@@ -6,6 +6,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "console/arguments.hpp"
 #endif
 
 namespace zep {
@@ -38,5 +40,11 @@ int run(int argc, const char* const argv[]) {
 }  // namespace zep
 
 int main(int argc, char* argv[]) {
+#ifdef _WIN32
+    // The narrow argv is in the ANSI code page, which may not hold every character typed.
+    const zep::Utf8Arguments arguments(argc, argv);
+    return zep::run(arguments.count(), arguments.values());
+#else
     return zep::run(argc, argv);
+#endif
 }

@@ -12,6 +12,9 @@ namespace zep {
 
 class ByteSink {
 public:
+    // The most that a transform reserves at once; its output arrives in pieces no larger.
+    static constexpr std::size_t largest_reservation = 64 * 1024;
+
     ByteSink() = default;
     ByteSink(const ByteSink&) = delete;
     ByteSink& operator=(const ByteSink&) = delete;
@@ -50,7 +53,8 @@ protected:
 // Collects everything written into a string.
 class StringSink final : public ByteSink {
 public:
-    explicit StringSink(std::size_t expected_size = 0) { grow(expected_size); }
+    // Room for the expected size and one more reservation, so that an exact estimate never grows.
+    explicit StringSink(std::size_t expected_size = 0) { grow(expected_size + largest_reservation); }
 
     // Hands over what was written; the sink is empty afterwards.
     [[nodiscard]] std::string take() {

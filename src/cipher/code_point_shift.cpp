@@ -90,14 +90,13 @@ Verdict check_shift(std::string_view text, std::int64_t delta) {
         const unsigned char* const stop = full_block ? at + block_size : end;
         while (at < stop) {
             std::uint32_t code_point;
-            const std::size_t length = decode_sequence(at, static_cast<std::size_t>(end - at), code_point);
+            const auto available = static_cast<std::size_t>(end - at);
+            const std::size_t length =
+                available >= 4 ? decode_sequence_at(at, code_point) : decode_sequence(at, available, code_point);
             if (length == 0) return {messages::invalid_utf8, 0};
             const std::int64_t next = code_point + delta;
-            if (is_valid_shifted_code_point(next)) {
-                output_size += encoded_length(static_cast<std::uint32_t>(next));
-            } else {
-                out_of_range = true;
-            }
+            out_of_range |= !is_valid_shifted_code_point(next);
+            output_size += encoded_length(static_cast<std::uint32_t>(next));
             at += length;
         }
     }
@@ -107,6 +106,7 @@ Verdict check_shift(std::string_view text, std::int64_t delta) {
 
 void emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink) {
     constexpr std::size_t chunk_size = 64 * block_size;
+    static_assert((chunk_size + 3) * 4 <= ByteSink::largest_reservation);
     const unsigned char* at = bytes_of(text);
     const unsigned char* const end = at + text.size();
     const auto byte_delta = static_cast<unsigned char>(delta);
@@ -130,8 +130,9 @@ void emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink) {
             const unsigned char* const stop = std::min(chunk_end, at + block_size);
             while (at < stop) {
                 std::uint32_t code_point = 0;
-                at += decode_sequence(at, static_cast<std::size_t>(end - at), code_point);
-                out = encode_code_point(static_cast<std::uint32_t>(code_point + delta), out);
+                const auto available = static_cast<std::size_t>(end - at);
+                at += available >= 4 ? decode_sequence_at(at, code_point) : decode_sequence(at, available, code_point);
+                out = encode_padded_code_point(static_cast<std::uint32_t>(code_point + delta), out);
             }
         }
         sink.commit(out);

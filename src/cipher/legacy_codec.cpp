@@ -194,6 +194,7 @@ Verdict check_legacy_encode(std::string_view text, std::int32_t shift, Direction
 
 void emit_legacy_encode(std::string_view text, std::int32_t shift, Direction direction, ByteSink& sink) {
     constexpr std::size_t chunk_size = 4096;
+    static_assert(chunk_size * 9 + 8 <= ByteSink::largest_reservation);
     const std::int64_t delta = encode_delta(shift, direction);
     bool first = true;
     while (!text.empty()) {
@@ -226,6 +227,7 @@ Verdict check_legacy_decode(std::string_view tokens, std::int32_t shift, Directi
 
 void emit_legacy_decode(std::string_view tokens, std::int32_t shift, Direction direction, ByteSink& sink) {
     constexpr std::size_t chunk_size = 4096;
+    static_assert(chunk_size <= ByteSink::largest_reservation);
     const auto delta = static_cast<unsigned>(decode_delta(shift, direction));
     TokenCursor cursor(tokens);
     TokenValue parsed;

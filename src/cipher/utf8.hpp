@@ -41,9 +41,60 @@ namespace zep {
     return length;
 }
 
+// decode_sequence for a character with at least four bytes readable from `at`. It decides the
+// same way without branching on the character's length, which text of mixed scripts makes
+// unpredictable.
+[[nodiscard]] inline std::size_t decode_padded_sequence(const unsigned char* at, std::uint32_t& code_point) {
+    struct Form {
+        std::uint32_t mask;     // the bits that mark the form: lead bits and continuation bits
+        std::uint32_t pattern;  // what they must be
+        std::uint32_t least;    // the smallest value that needs this length
+        std::uint32_t value_mask;
+        unsigned value_shift;
+    };
+    static constexpr Form forms[5] = {
+        {0, 1, 0, 0, 0},  // no lead byte: the pattern never matches
+        {0x80000000, 0x00000000, 0, 0x7F, 18},
+        {0xE0C00000, 0xC0800000, 0x80, 0x7FF, 12},
+        {0xF0C0C000, 0xE0808000, 0x800, 0xFFFF, 6},
+        {0xF8C0C0C0, 0xF0808080, 0x10000, 0x1FFFFF, 0},
+    };
+    static constexpr auto lengths = [] {
+        struct Table {
+            unsigned char of[256];
+        } table{};
+        for (unsigned lead = 0; lead < 256; ++lead) {
+            table.of[lead] = lead < 0x80             ? 1
+                             : (lead & 0xE0) == 0xC0 ? 2
+                             : (lead & 0xF0) == 0xE0 ? 3
+                             : (lead & 0xF8) == 0xF0 ? 4
+                                                     : 0;
+        }
+        return table;
+    }();
+    const std::uint32_t b0 = at[0], b1 = at[1], b2 = at[2], b3 = at[3];
+    const std::size_t length = lengths.of[b0];
+    const Form& form = forms[length];
+    const std::uint32_t word = b0 << 24 | b1 << 16 | b2 << 8 | b3;
+    const std::uint32_t bits = (b0 & 0x7F) << 18 | (b1 & 0x3F) << 12 | (b2 & 0x3F) << 6 | (b3 & 0x3F);
+    const std::uint32_t value = bits >> form.value_shift & form.value_mask;
+    const bool well_formed =
+        ((word & form.mask) == form.pattern) & (value >= form.least) & (value <= 0x10FFFF) & (value - 0xD800 >= 0x800);
+    code_point = value;
+    return well_formed ? length : 0;
+}
+
+// Decodes a character from text that has at least four bytes left at `at`: the three-byte forms
+// of CJK text by the short way, whose branch is then well predicted, every other form without a
+// branch on its length.
+[[nodiscard]] inline std::size_t decode_sequence_at(const unsigned char* at, std::uint32_t& code_point) {
+    if ((at[0] & 0xF0) == 0xE0) return decode_sequence(at, 3, code_point);
+    return decode_padded_sequence(at, code_point);
+}
+
 // The length of the shortest UTF-8 form of a scalar value.
 [[nodiscard]] constexpr std::size_t encoded_length(std::uint32_t code_point) {
-    return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
+    return 1 + std::size_t{code_point >= 0x80} + std::size_t{code_point >= 0x800} + std::size_t{code_point >= 0x10000};
 }
 
 // Writes the shortest UTF-8 form of a scalar value at `out`; returns the end of what it wrote.
@@ -64,6 +115,22 @@ inline char* encode_code_point(std::uint32_t code_point, char* out) {
         *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
     }
     return out;
+}
+
+// encode_code_point without branching on the length: always writes four bytes, of which those
+// past the character's length are scratch for the next one.
+inline char* encode_padded_code_point(std::uint32_t code_point, char* out) {
+    if (code_point - 0x800 < 0xF800) return encode_code_point(code_point, out);  // the three-byte forms
+    static constexpr unsigned char lead_bits[5] = {0, 0x00, 0xC0, 0xE0, 0xF0};
+    static constexpr unsigned char lead_shift[5] = {0, 0, 6, 12, 18};
+    static constexpr unsigned char second_shift[5] = {0, 0, 0, 6, 12};
+    static constexpr unsigned char third_shift[5] = {0, 0, 0, 0, 6};
+    const std::size_t length = encoded_length(code_point);
+    out[0] = static_cast<char>(lead_bits[length] | code_point >> lead_shift[length]);
+    out[1] = static_cast<char>(0x80 | (code_point >> second_shift[length] & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code_point >> third_shift[length] & 0x3F));
+    out[3] = static_cast<char>(0x80 | (code_point & 0x3F));
+    return out + length;
 }
 
 }  // namespace zep

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "operation_case.hpp"
+
 namespace zep {
 namespace {
 
@@ -41,15 +43,7 @@ class ShiftTable : public ::testing::TestWithParam<ShiftCase> {};
 
 TEST_P(ShiftTable, GivesExactResult) {
     const ShiftCase& c = GetParam();
-    const OperationResult result = shift_text_utf8(c.text, c.shift, c.direction);
-    EXPECT_EQ(result.success, c.success);
-    if (c.success) {
-        EXPECT_EQ(result.output, c.expected);
-        EXPECT_EQ(result.error, "");
-    } else {
-        EXPECT_EQ(result.output, "");
-        EXPECT_EQ(result.error, c.expected);
-    }
+    expect_result(shift_text_utf8(c.text, c.shift, c.direction), c.success, c.expected);
 }
 
 const std::string range{messages::code_point_out_of_range};

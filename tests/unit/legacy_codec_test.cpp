@@ -1,5 +1,7 @@
 #include "cipher/legacy_codec.hpp"
 
+#include "operation_case.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,27 +24,7 @@ TEST(ByteToBinaryString, WritesNoLeadingZeros) {
     EXPECT_EQ(byte_to_binary_string(255), "11111111");
 }
 
-struct CodecCase {
-    friend void PrintTo(const CodecCase& c, std::ostream* os) { *os << c.name; }
-    const char* name;
-    OperationMode mode;
-    std::string payload;
-    std::int32_t shift;
-    Direction direction;
-    bool success;
-    std::string expected;  // the output on success, the message on failure
-};
-
-class LegacyTable : public ::testing::TestWithParam<CodecCase> {};
-
-TEST_P(LegacyTable, GivesExactResult) {
-    const CodecCase& c = GetParam();
-    const OperationResult result = execute_operation(c.mode, c.shift, c.direction, c.payload);
-    EXPECT_EQ(result.success, c.success);
-    EXPECT_EQ(result.success ? result.output : result.error, c.expected);
-    EXPECT_EQ(result.success ? result.error : result.output, "");
-}
-
+// The table runs through the operation table test of operations_test.cpp.
 constexpr auto E = OperationMode::LegacyEncrypt;
 constexpr auto D = OperationMode::LegacyDecrypt;
 const std::string encode_range{messages::legacy_encode_out_of_range};
@@ -52,57 +34,57 @@ const std::string too_long{messages::legacy_token_too_long};
 const std::string not_binary{messages::legacy_not_binary};
 
 INSTANTIATE_TEST_SUITE_P(
-    LegacyCodec, LegacyTable,
+    LegacyCodec, OperationTable,
     ::testing::Values(
-        CodecCase{"EncodeHi", E, "Hi", 1, F, true, "1001001 1101010"},
-        CodecCase{"EncodeHello", E, "Hello", 3, F, true, "1001011 1101000 1101111 1101111 1110010"},
-        CodecCase{"EncodeHelloBackward", E, "Hello", 3, B, true, "1000101 1100010 1101001 1101001 1101100"},
-        CodecCase{"EncodeSpaceIsAToken", E, "a b", 0, F, true, "1100001 100000 1100010"},
-        CodecCase{"EncodeBytesNotCharacters", E, "\xE4\xBD\xA0", 1, F, true, "11100101 10111110 10100001"},
-        CodecCase{"EncodeEmpty", E, "", -2147483648, F, true, ""},
-        CodecCase{"EncodeTopEdge", E, "a", 158, F, true, "11111111"},
-        CodecCase{"EncodePastTop", E, "a", 159, F, false, encode_range},
-        CodecCase{"EncodeBottomEdge", E, "a", 97, B, true, "0"},
-        CodecCase{"EncodePastBottom", E, "a", 98, B, false, encode_range},
-        CodecCase{"EncodeNegativeShift", E, "a", -1, F, true, "1100000"},
-        CodecCase{"EncodeNegativeShiftBackward", E, "a", -1, B, true, "1100010"},
-        CodecCase{"EncodeNoPartialOutput", E, "abc", 157, F, false, encode_range},
-        CodecCase{"EncodeLargestShift", E, "\0"s, 2147483647, F, false, encode_range},
-        CodecCase{"EncodeSmallestShiftBackward", E, "\0"s, -2147483648, B, false, encode_range},
-        CodecCase{"DecodeHe", D, "1001011 1101000", 3, F, true, "He"},
-        CodecCase{"DecodeMixedWhiteSpace", D, "\t1001011\n\n1101000\r\n", 3, F, true, "He"},
-        CodecCase{"DecodeVerticalTabAndFormFeed", D, "\v1001011\f1101000", 3, F, true, "He"},
-        CodecCase{"DecodeBytesOfCjk", D, "11100101 10111110 10100001", 1, F, true, "\xE4\xBD\xA0"},
-        CodecCase{"DecodeLeadingZeros", D, "00000001", 0, F, true, "\x01"},
-        CodecCase{"DecodeZeroIsNul", D, "0", 0, F, true, "\0"s},
-        CodecCase{"DecodeInvalidUtf8Byte", D, "11111111", 0, F, true, "\xFF"},
-        CodecCase{"DecodeEmpty", D, "", 0, F, false, empty_input},
-        CodecCase{"DecodeWhiteSpaceOnly", D, " \t\r\n\v\f", 0, F, false, empty_input},
-        CodecCase{"DecodeNineDigits", D, "100000000", 0, F, false, too_long},
-        CodecCase{"DecodeThreeCjkCharacters", D, "一二三", 0, F, false, too_long},
-        CodecCase{"DecodeTwo", D, "12", 0, F, false, not_binary},
-        CodecCase{"DecodeMinus", D, "-1", 0, F, false, not_binary},
-        CodecCase{"DecodePlus", D, "+1", 0, F, false, not_binary},
-        CodecCase{"DecodePrefix", D, "0b1", 0, F, false, not_binary},
-        CodecCase{"DecodeFullWidthOne", D, "\xEF\xBC\x91", 0, F, false, not_binary},
-        CodecCase{"DecodeIdeographicSpaceSeparatesNothing", D,
-                  "1\xE3\x80\x80"
-                  "0",
-                  0, F, false, not_binary},
-        CodecCase{"DecodeNoBreakSpaceSeparatesNothing", D,
-                  "1\xC2\xA0"
-                  "0",
-                  0, F, false, not_binary},
-        CodecCase{"DecodeNulIsPartOfToken", D,
-                  "1\0"s
-                  "0",
-                  0, F, false, not_binary},
-        CodecCase{"DecodeFirstFailureDecides", D, "12 100000000", 0, F, false, not_binary},
-        CodecCase{"DecodeFirstFailureDecidesReversed", D, "100000000 12", 0, F, false, too_long},
-        CodecCase{"DecodeRangeBeforeLaterBadToken", D, "0 12", 1, F, false, decode_range},
-        CodecCase{"DecodeBelowZero", D, "0", 1, F, false, decode_range},
-        CodecCase{"DecodeAboveTop", D, "11111111", 1, B, false, decode_range},
-        CodecCase{"DecodeLargestShift", D, "11111111", 2147483647, B, false, decode_range}),
+        OperationCase{"EncodeHi", E, 1, F, "Hi", true, "1001001 1101010"},
+        OperationCase{"EncodeHello", E, 3, F, "Hello", true, "1001011 1101000 1101111 1101111 1110010"},
+        OperationCase{"EncodeHelloBackward", E, 3, B, "Hello", true, "1000101 1100010 1101001 1101001 1101100"},
+        OperationCase{"EncodeSpaceIsAToken", E, 0, F, "a b", true, "1100001 100000 1100010"},
+        OperationCase{"EncodeBytesNotCharacters", E, 1, F, "\xE4\xBD\xA0", true, "11100101 10111110 10100001"},
+        OperationCase{"EncodeEmpty", E, -2147483648, F, "", true, ""},
+        OperationCase{"EncodeTopEdge", E, 158, F, "a", true, "11111111"},
+        OperationCase{"EncodePastTop", E, 159, F, "a", false, encode_range},
+        OperationCase{"EncodeBottomEdge", E, 97, B, "a", true, "0"},
+        OperationCase{"EncodePastBottom", E, 98, B, "a", false, encode_range},
+        OperationCase{"EncodeNegativeShift", E, -1, F, "a", true, "1100000"},
+        OperationCase{"EncodeNegativeShiftBackward", E, -1, B, "a", true, "1100010"},
+        OperationCase{"EncodeNoPartialOutput", E, 157, F, "abc", false, encode_range},
+        OperationCase{"EncodeLargestShift", E, 2147483647, F, "\0"s, false, encode_range},
+        OperationCase{"EncodeSmallestShiftBackward", E, -2147483648, B, "\0"s, false, encode_range},
+        OperationCase{"DecodeHe", D, 3, F, "1001011 1101000", true, "He"},
+        OperationCase{"DecodeMixedWhiteSpace", D, 3, F, "\t1001011\n\n1101000\r\n", true, "He"},
+        OperationCase{"DecodeVerticalTabAndFormFeed", D, 3, F, "\v1001011\f1101000", true, "He"},
+        OperationCase{"DecodeBytesOfCjk", D, 1, F, "11100101 10111110 10100001", true, "\xE4\xBD\xA0"},
+        OperationCase{"DecodeLeadingZeros", D, 0, F, "00000001", true, "\x01"},
+        OperationCase{"DecodeZeroIsNul", D, 0, F, "0", true, "\0"s},
+        OperationCase{"DecodeInvalidUtf8Byte", D, 0, F, "11111111", true, "\xFF"},
+        OperationCase{"DecodeEmpty", D, 0, F, "", false, empty_input},
+        OperationCase{"DecodeWhiteSpaceOnly", D, 0, F, " \t\r\n\v\f", false, empty_input},
+        OperationCase{"DecodeNineDigits", D, 0, F, "100000000", false, too_long},
+        OperationCase{"DecodeThreeCjkCharacters", D, 0, F, "一二三", false, too_long},
+        OperationCase{"DecodeTwo", D, 0, F, "12", false, not_binary},
+        OperationCase{"DecodeMinus", D, 0, F, "-1", false, not_binary},
+        OperationCase{"DecodePlus", D, 0, F, "+1", false, not_binary},
+        OperationCase{"DecodePrefix", D, 0, F, "0b1", false, not_binary},
+        OperationCase{"DecodeFullWidthOne", D, 0, F, "\xEF\xBC\x91", false, not_binary},
+        OperationCase{"DecodeIdeographicSpaceSeparatesNothing", D, 0, F,
+                      "1\xE3\x80\x80"
+                      "0",
+                      false, not_binary},
+        OperationCase{"DecodeNoBreakSpaceSeparatesNothing", D, 0, F,
+                      "1\xC2\xA0"
+                      "0",
+                      false, not_binary},
+        OperationCase{"DecodeNulIsPartOfToken", D, 0, F,
+                      "1\0"s
+                      "0",
+                      false, not_binary},
+        OperationCase{"DecodeFirstFailureDecides", D, 0, F, "12 100000000", false, not_binary},
+        OperationCase{"DecodeFirstFailureDecidesReversed", D, 0, F, "100000000 12", false, too_long},
+        OperationCase{"DecodeRangeBeforeLaterBadToken", D, 1, F, "0 12", false, decode_range},
+        OperationCase{"DecodeBelowZero", D, 1, F, "0", false, decode_range},
+        OperationCase{"DecodeAboveTop", D, 1, B, "11111111", false, decode_range},
+        OperationCase{"DecodeLargestShift", D, 2147483647, B, "11111111", false, decode_range}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SplitTokens, SplitsOnTheSixSeparatorsOnly) {

@@ -5,48 +5,33 @@
 #include <string>
 
 #include "cipher/code_point_shift.hpp"
+#include "operation_case.hpp"
 
 namespace zep {
 namespace {
 
-struct DispatchCase {
-    friend void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
-    const char* name;
-    OperationMode mode;
-    std::int32_t shift;
-    Direction direction;
-    std::string payload;
-    bool success;
-    std::string expected;
-};
-
-class Dispatch : public ::testing::TestWithParam<DispatchCase> {};
-
-TEST_P(Dispatch, RoutesModeToItsTransform) {
-    const DispatchCase& c = GetParam();
-    const OperationResult result = execute_operation(c.mode, c.shift, c.direction, c.payload);
-    EXPECT_EQ(result.success, c.success);
-    EXPECT_EQ(result.success ? result.output : result.error, c.expected);
-    EXPECT_EQ(result.success ? result.error : result.output, "");
+TEST_P(OperationTable, GivesExactResult) {
+    const OperationCase& c = GetParam();
+    expect_result(execute_operation(c.mode, c.shift, c.direction, c.payload), c.success, c.expected);
 }
 
 constexpr auto F = Direction::Forward;
 constexpr auto B = Direction::Backward;
 
 INSTANTIATE_TEST_SUITE_P(
-    Operations, Dispatch,
+    Operations, OperationTable,
     ::testing::Values(
-        DispatchCase{"Encrypt", OperationMode::Encrypt, 3, F, "Hello", true, "Khoor"},
-        DispatchCase{"EncryptIgnoresDirection", OperationMode::Encrypt, 3, B, "Hello", true, "Khoor"},
-        DispatchCase{"DecryptIgnoresDirection", OperationMode::Decrypt, 3, F, "Khoor", true, "Hello"},
-        DispatchCase{"EncryptNegativeShift", OperationMode::Encrypt, -3, F, "Khoor", true, "Hello"},
-        DispatchCase{"EncryptEmpty", OperationMode::Encrypt, 0, F, "", true, ""},
-        DispatchCase{"DecryptOutOfRange", OperationMode::Decrypt, 66, F, "A", false,
-                     std::string(messages::code_point_out_of_range)},
-        DispatchCase{"LegacyEncryptUsesDirection", OperationMode::LegacyEncrypt, 1, B, "a", true, "1100000"},
-        DispatchCase{"LegacyDecryptUsesDirection", OperationMode::LegacyDecrypt, 1, B, "1100000", true, "a"},
-        DispatchCase{"UnknownModeAbove", static_cast<OperationMode>(4), 0, F, "x", false, "未知操作模式。"},
-        DispatchCase{"UnknownModeBelow", static_cast<OperationMode>(-1), 0, F, "x", false, "未知操作模式。"}),
+        OperationCase{"Encrypt", OperationMode::Encrypt, 3, F, "Hello", true, "Khoor"},
+        OperationCase{"EncryptIgnoresDirection", OperationMode::Encrypt, 3, B, "Hello", true, "Khoor"},
+        OperationCase{"DecryptIgnoresDirection", OperationMode::Decrypt, 3, F, "Khoor", true, "Hello"},
+        OperationCase{"EncryptNegativeShift", OperationMode::Encrypt, -3, F, "Khoor", true, "Hello"},
+        OperationCase{"EncryptEmpty", OperationMode::Encrypt, 0, F, "", true, ""},
+        OperationCase{"DecryptOutOfRange", OperationMode::Decrypt, 66, F, "A", false,
+                      std::string(messages::code_point_out_of_range)},
+        OperationCase{"LegacyEncryptUsesDirection", OperationMode::LegacyEncrypt, 1, B, "a", true, "1100000"},
+        OperationCase{"LegacyDecryptUsesDirection", OperationMode::LegacyDecrypt, 1, B, "1100000", true, "a"},
+        OperationCase{"UnknownModeAbove", static_cast<OperationMode>(4), 0, F, "x", false, "未知操作模式。"},
+        OperationCase{"UnknownModeBelow", static_cast<OperationMode>(-1), 0, F, "x", false, "未知操作模式。"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ModeRequiresDirection, OnlyTheLegacyModes) {

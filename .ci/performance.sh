@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The benchmarks as a smoke test: the release build with the benchmarks, a brief pass of the
+# micro-benchmarks, and the whole-program benchmark at small sizes, which checks every output
+# byte for byte but judges no speed. From a fresh clone, as root, without standard input.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export DEBIAN_FRONTEND=noninteractive
+
+apt-get update >/dev/null
+apt-get install -y cmake g++ python3 libbenchmark-dev time coreutils libc-bin >/dev/null
+
+cmake --preset release -DZEP_BENCHMARKS=ON -DZEP_BUILD_TESTS=OFF >/dev/null
+cmake --build --preset release -j 2
+
+# Only the small size of each micro-benchmark, long enough to see that each runs.
+build/release/bench/micro_benchmarks --benchmark_filter='/65536$' --benchmark_min_time=0.01
+
+python3 bench/run_benchmarks.py --quick --exe build/release/main --baseline build/release/bench/baseline_copy

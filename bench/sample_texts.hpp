@@ -1,0 +1,26 @@
+#pragma once
+// Reproducible sample texts for the micro-benchmarks: well-formed UTF-8 whose every character can
+// be moved by a small shift in either direction without leaving the valid range, and raw bytes
+// that a small legacy shift keeps within one byte.
+
+#include <cstddef>
+#include <string>
+
+namespace zep::bench {
+
+// The largest shift that every sample text below can take in either direction.
+inline constexpr int safe_shift = 7;
+
+// ASCII from the blank up, low enough that the text stays ASCII when moved up by `safe_shift`.
+[[nodiscard]] std::string ascii_text(std::size_t size);
+
+// Characters of the CJK Unified Ideographs block, three bytes each.
+[[nodiscard]] std::string cjk_text(std::size_t size);
+
+// Characters of one, two, three and four bytes, each length equally likely, in random order.
+[[nodiscard]] std::string mixed_text(std::size_t size);
+
+// Random bytes below 0xF8, line feeds included: any legacy shift up to 7 stays within one byte.
+[[nodiscard]] std::string legacy_bytes(std::size_t size);
+
+}  // namespace zep::bench

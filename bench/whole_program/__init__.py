@@ -1,0 +1,1 @@
+"""Whole-program benchmark of the cipher console: workloads, runner and report."""

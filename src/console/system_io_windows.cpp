@@ -1,0 +1,163 @@
+#include "console/system_io.hpp"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "console/console_text.hpp"
+
+namespace zep {
+namespace {
+
+constexpr DWORD console_read_units = 4096;
+constexpr std::size_t console_write_units = 8192;
+constexpr unsigned largest_request = 0x40000000u;
+
+bool is_console(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// Standard input when it is a console: a byte read there would lose what the console's code page
+// cannot say, so whole lines are read as UTF-16 and handed out as UTF-8.
+class ConsoleReader {
+public:
+    explicit ConsoleReader(HANDLE handle) : handle_(handle) {}
+
+    std::ptrdiff_t read(char* buffer, std::size_t capacity) {
+        while (offset_ == text_.size()) {
+            if (ended_) return 0;
+            if (failed_) return -1;
+            read_line();
+        }
+        const std::size_t count = std::min(capacity, text_.size() - offset_);
+        std::memcpy(buffer, text_.data() + offset_, count);
+        offset_ += count;
+        return static_cast<std::ptrdiff_t>(count);
+    }
+
+private:
+    // Reads up to the end of the line the user is typing, however many reads it takes; a character
+    // outside the Basic Multilingual Plane may arrive in two of them.
+    void read_line() {
+        std::u16string line;
+        for (;;) {
+            const std::size_t kept = line.size();
+            line.resize(kept + console_read_units);
+            DWORD count = 0;
+            if (!ReadConsoleW(handle_, line.data() + kept, console_read_units, &count, nullptr)) {
+                line.resize(kept);
+                failed_ = true;
+                break;
+            }
+            line.resize(kept + count);
+            if (count == 0) {
+                ended_ = true;
+                break;
+            }
+            if (line.back() == u'\n') break;
+        }
+        ConsoleLine decoded = decode_console_line(line);
+        if (decoded.end_of_input) ended_ = true;
+        text_ = std::move(decoded.text);
+        offset_ = 0;
+    }
+
+    HANDLE handle_;
+    std::string text_;
+    std::size_t offset_ = 0;
+    bool ended_ = false;
+    bool failed_ = false;
+};
+
+// Standard output or error when it is a console: the bytes are shown as the UTF-8 text they hold.
+class ConsoleWriter {
+public:
+    explicit ConsoleWriter(HANDLE handle) : handle_(handle) {}
+    ConsoleWriter(const ConsoleWriter&) = delete;
+    ConsoleWriter& operator=(const ConsoleWriter&) = delete;
+
+    // A character cut off at the very end of the output still shows, as U+FFFD.
+    ~ConsoleWriter() {
+        units_.clear();
+        encoder_.finish(units_);
+        write_units();
+    }
+
+    bool write(const char* bytes, std::size_t size) {
+        units_.clear();
+        encoder_.convert({bytes, size}, units_);
+        return write_units();
+    }
+
+private:
+    bool write_units() {
+        const char16_t* at = units_.data();
+        std::size_t left = units_.size();
+        while (left != 0) {
+            std::size_t request = std::min(left, console_write_units);
+            // Keep the two halves of a surrogate pair in one call.
+            if (request < left && at[request - 1] >= 0xD800 && at[request - 1] <= 0xDBFF) --request;
+            DWORD written = 0;
+            if (!WriteConsoleW(handle_, at, static_cast<DWORD>(request), &written, nullptr) || written == 0) {
+                return false;
+            }
+            at += written;
+            left -= written;
+        }
+        return true;
+    }
+
+    HANDLE handle_;
+    DisplayEncoder encoder_;
+    std::u16string units_;
+};
+
+std::optional<ConsoleReader> console_input;
+std::optional<ConsoleWriter> console_output;
+std::optional<ConsoleWriter> console_error;
+
+}  // namespace
+
+void prepare_standard_streams() {
+    // Binary mode: no CR LF translation, and a 0x1A byte is data, not the end of the input.
+    for (const int fd : {0, 1, 2}) _setmode(fd, _O_BINARY);
+    if (const HANDLE input = GetStdHandle(STD_INPUT_HANDLE); is_console(input)) console_input.emplace(input);
+    if (const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE); is_console(output)) console_output.emplace(output);
+    if (const HANDLE error = GetStdHandle(STD_ERROR_HANDLE); is_console(error)) console_error.emplace(error);
+}
+
+std::ptrdiff_t read_input(char* buffer, std::size_t capacity) {
+    if (console_input) return console_input->read(buffer, capacity);
+    return _read(0, buffer, static_cast<unsigned>(std::min<std::size_t>(capacity, largest_request)));
+}
+
+// Standard input is read, never mapped, here; the line reader then reads it in blocks.
+std::string_view map_input() {
+    return {};
+}
+
+void unmap_input(std::string_view) {}
+
+void advise_large_buffer(void*, std::size_t) {}
+
+bool write_all(StandardStream stream, const char* bytes, std::size_t size) {
+    std::optional<ConsoleWriter>& console = stream == StandardStream::Output ? console_output : console_error;
+    if (console) return console->write(bytes, size);
+    const int fd = stream == StandardStream::Output ? 1 : 2;
+    while (size != 0) {
+        const auto request = static_cast<unsigned>(std::min<std::size_t>(size, largest_request));
+        const int written = _write(fd, bytes, request);
+        if (written <= 0) return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace zep
