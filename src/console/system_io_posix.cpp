@@ -59,10 +59,13 @@ void advise_large_buffer([[maybe_unused]] void* start, [[maybe_unused]] std::siz
 #ifdef MADV_HUGEPAGE
     constexpr std::size_t huge_page = 2 * 1024 * 1024;
     if (size < 2 * huge_page) return;
-    // Only whole pages inside the buffer may be advised.
+    // Every page the buffer touches is advised, its partly used first and last pages included.
+    // Advising only the pages wholly inside it would split its mapping in two; growing the buffer
+    // could then no longer move the mapping (mremap fails across two) and would copy it instead,
+    // holding the old and the new buffer at once.
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto first = (reinterpret_cast<std::uintptr_t>(start) + page - 1) / page * page;
-    const auto last = (reinterpret_cast<std::uintptr_t>(start) + size) / page * page;
+    const auto first = reinterpret_cast<std::uintptr_t>(start) / page * page;
+    const auto last = (reinterpret_cast<std::uintptr_t>(start) + size + page - 1) / page * page;
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
 }
