@@ -5,7 +5,8 @@ that the rules call for, within a bound on its peak resident memory.
   large_inputs.py --exe PATH [--scale full|ci]
 
 full: a 1 GiB text line, 10 million tokens, 1 million dialogue commands; ci: the same runs at
-64 MiB, 1 million and 100,000. Peak memory is measured with /usr/bin/time -v; the bound is 1.5
+64 MiB, 1 million and 100,000. The menu runs take standard input from a pipe and again from a
+regular file (which the program may map). Peak memory is measured with /usr/bin/time -v; the bound is 1.5
 times the longest input line, and never below a floor of 16 MiB for the process itself.
 """
 
@@ -53,9 +54,10 @@ def feed(pipe, chunks):
             pass
 
 
-def run(argv, stdin_chunks=None, stdout="hash", measure=True):
-    """Runs the program. stdout: "hash" (read all, keep a digest), "early" (read 100 bytes, then
-    close the pipe), "closed" (no descriptor 1 at all) or "full" (/dev/full)."""
+def run(argv, stdin_chunks=None, stdout="hash", measure=True, stdin_file=None):
+    """Runs the program with standard input from a pipe fed with `stdin_chunks`, or from the
+    regular file `stdin_file`. stdout: "hash" (read all, keep a digest), "early" (read 100 bytes,
+    then close the pipe), "closed" (no descriptor 1 at all) or "full" (/dev/full)."""
     outcome = Outcome()
     report = tempfile.NamedTemporaryFile(prefix="rss-", delete=False)
     report.close()
@@ -64,7 +66,8 @@ def run(argv, stdin_chunks=None, stdout="hash", measure=True):
     # With descriptor 1 closed, time's own report file could take its place, so that run is not measured.
     assert not (measure and stdout == "closed")
     started = time.monotonic()
-    proc = subprocess.Popen(command, stdin=subprocess.PIPE if stdin_chunks else subprocess.DEVNULL,
+    stdin = open(stdin_file, "rb") if stdin_file else subprocess.PIPE if stdin_chunks else subprocess.DEVNULL
+    proc = subprocess.Popen(command, stdin=stdin,
                             stdout=targets[stdout], stderr=subprocess.PIPE,
                             preexec_fn=(lambda: os.close(1)) if stdout == "closed" else None)
     threads = [threading.Thread(target=lambda: setattr(outcome, "stderr", proc.stderr.read()))]
@@ -87,6 +90,8 @@ def run(argv, stdin_chunks=None, stdout="hash", measure=True):
     for thread in threads:
         thread.join()
     outcome.seconds = time.monotonic() - started
+    if stdin_file:
+        stdin.close()
     if stdout == "full":
         targets["full"].close()
     outcome.status = proc.returncode
@@ -158,6 +163,12 @@ def bound_for(line_bytes):
     return max(FLOOR_KIB, int(line_bytes * 1.5) // 1024)
 
 
+def write_file(path, chunks):
+    with open(path, "wb") as fh:
+        for chunk in chunks:
+            fh.write(chunk)
+
+
 def menu_runs(exe, sizes, report):
     cases = [
         (f"menu: Encrypt one text line of {sizes['line']:,} bytes", streams.menu_text_line(sizes["line"])),
@@ -167,8 +178,15 @@ def menu_runs(exe, sizes, report):
     ]
     for name, stream in cases:
         bound = bound_for(stream.line_bytes)
+        expected = sha256_of(stream.output())
         outcome = run([exe], stream.input())
-        report.add(name, outcome, check(outcome, 0, sha256_of(stream.output()), bound), bound)
+        report.add(name, outcome, check(outcome, 0, expected, bound), bound)
+        # The same input as a regular file, which the program may map instead of reading.
+        with tempfile.TemporaryDirectory(prefix="large-input-") as scratch:
+            path = os.path.join(scratch, "stdin")
+            write_file(path, stream.input())
+            outcome = run([exe], stdin_file=path)
+            report.add(name + ", from a file", outcome, check(outcome, 0, expected, bound), bound)
 
 
 def argument_runs(exe, report):
