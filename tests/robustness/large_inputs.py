@@ -6,8 +6,8 @@ that the rules call for, within a bound on its peak resident memory.
 
 full: a 1 GiB text line, 10 million tokens, 1 million dialogue commands; ci: the same runs at
 64 MiB, 1 million and 100,000. The menu runs take standard input from a pipe and again from a
-regular file (which the program may map). Peak memory is measured with /usr/bin/time -v; the bound is 1.5
-times the longest input line, and never below a floor of 16 MiB for the process itself.
+regular file (which the program may map). Peak memory is measured with /usr/bin/time -v; the
+bound is 1.5 times the longest input line, and never below a floor of 16 MiB for the process.
 """
 
 import argparse
