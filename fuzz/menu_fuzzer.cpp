@@ -2,9 +2,9 @@
 //
 // Input: one byte that sets how many bytes each read of the input hands over (bits 0-2), whether
 // the input ends in a failed read instead of a plain end (bit 3) and how much of the input is
-// offered up front as a mapped window (bits 4-6, in sevenths); the rest is standard input. The menu's output is
-// compared with a model of the dialogue built from its rules alone, so anything else that it writes, or a wrong
-// outcome, is a finding.
+// offered up front as a mapped window (bits 4-6, in sevenths); the rest is standard input. The
+// menu's output is compared with a model of the dialogue built from its rules alone, so anything
+// else that it writes, or a wrong outcome, is a finding.
 
 #include <algorithm>
 #include <cstdint>
