@@ -6,8 +6,9 @@ that the rules call for, within a bound on its peak resident memory.
 
 full: a 1 GiB text line, 10 million tokens, 1 million dialogue commands; ci: the same runs at
 64 MiB, 1 million and 100,000. The menu runs take standard input from a pipe and again from a
-regular file (which the program may map). Peak memory is measured with /usr/bin/time -v; the
-bound is 1.5 times the longest input line, and never below a floor of 16 MiB for the process.
+regular file. Peak memory is measured with /usr/bin/time -v; the bound is 1.5 times the longest
+input line, and never below a floor of 16 MiB for the process. From a file, which the program
+maps whole, the bound is at least the floor plus the size of the file.
 """
 
 import argparse
@@ -181,12 +182,14 @@ def menu_runs(exe, sizes, report):
         expected = sha256_of(stream.output())
         outcome = run([exe], stream.input())
         report.add(name, outcome, check(outcome, 0, expected, bound), bound)
-        # The same input as a regular file, which the program may map instead of reading.
+        # The same input as a regular file, which the program maps whole: its pages count as
+        # resident too, so the bound grows to the floor plus the file where that is larger.
         with tempfile.TemporaryDirectory(prefix="large-input-") as scratch:
             path = os.path.join(scratch, "stdin")
             write_file(path, stream.input())
+            file_bound = max(bound, FLOOR_KIB + os.path.getsize(path) // 1024)
             outcome = run([exe], stdin_file=path)
-            report.add(name + ", from a file", outcome, check(outcome, 0, expected, bound), bound)
+            report.add(name + ", from a file", outcome, check(outcome, 0, expected, file_bound), file_bound)
 
 
 def argument_runs(exe, report):
