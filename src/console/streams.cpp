@@ -38,6 +38,20 @@ void OutputStream::make_room(std::size_t n) {
     limit_ = buffer_.get() + capacity_;
 }
 
+void StandardInput::use_window(const char* from, const char* to) {
+    const char* const end = mapping_.data() + mapping_.size();
+    if (to > loaded_) {
+        const std::size_t ahead = std::min(step, static_cast<std::size_t>(end - loaded_));
+        const char* const until = std::max(to, loaded_ + ahead);
+        load_mapped_input(loaded_, static_cast<std::size_t>(until - loaded_));
+        loaded_ = until;
+    }
+    if (static_cast<std::size_t>(from - released_) >= step) {
+        release_mapped_input(released_, static_cast<std::size_t>(from - released_));
+        released_ = from;
+    }
+}
+
 LineReader::LineReader(InputSource& source, ByteSink& tied) : source_(source), tied_(tied) {}
 
 LineReader::~LineReader() {
@@ -47,11 +61,19 @@ LineReader::~LineReader() {
 // Lines of a mapped input are handed out in place. Returns true when `line` is set; false when
 // the window ended inside a line that reading must complete (the head is then in the buffer).
 bool LineReader::read_from_window(std::string_view& line) {
-    if (const void* found = std::memchr(window_.data(), '\n', window_.size())) {
-        const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - window_.data());
-        line = window_.substr(0, length);
-        window_.remove_prefix(length + 1);
-        return true;
+    // The search goes a slice at a time, telling the source each time what it will touch next and
+    // that what lies before the window is done with.
+    constexpr std::size_t slice = 8 * 1024 * 1024;
+    for (std::size_t scanned = 0; scanned < window_.size(); scanned += slice) {
+        const std::size_t size = std::min(slice, window_.size() - scanned);
+        const char* const from = window_.data() + scanned;
+        source_.use_window(window_.data(), from + size);
+        if (const void* found = std::memchr(from, '\n', size)) {
+            const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - window_.data());
+            line = window_.substr(0, length);
+            window_.remove_prefix(length + 1);
+            return true;
+        }
     }
     const std::string_view head = window_;
     window_ = {};

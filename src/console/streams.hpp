@@ -37,6 +37,9 @@ public:
     // What is left of the input as one view in memory, when the source can offer it without
     // copying; reading then continues behind it. Empty when it cannot.
     virtual std::string_view map_rest() { return {}; }
+    // Of the mapped view: the reader will look at what lies before `to` next, and no longer needs
+    // anything before `from`.
+    virtual void use_window(const char* /*from*/, const char* /*to*/) {}
 
 protected:
     ~InputSource() = default;
@@ -51,10 +54,21 @@ public:
     ~StandardInput() { unmap_input(mapping_); }
 
     std::ptrdiff_t read(char* buffer, std::size_t capacity) override { return read_input(buffer, capacity); }
-    std::string_view map_rest() override { return mapping_ = map_input(); }
+    std::string_view map_rest() override {
+        mapping_ = map_input();
+        loaded_ = released_ = mapping_.data();
+        return mapping_;
+    }
+    void use_window(const char* from, const char* to) override;
 
 private:
+    // A large file is loaded a step ahead of the reader and let go a step behind it, so memory
+    // follows the line being read, not the size of the file.
+    static constexpr std::size_t step = 8 * 1024 * 1024;
+
     std::string_view mapping_;
+    const char* loaded_ = nullptr;    // the mapping is loaded up to here
+    const char* released_ = nullptr;  // and given back before here
 };
 
 // Reads one line at a time. Before it waits for its source it flushes the sink it is tied to, so

@@ -22,6 +22,12 @@ std::ptrdiff_t read_input(char* buffer, std::size_t capacity);
 std::string_view map_input();
 void unmap_input(std::string_view mapping);
 
+// Hints about a part of the mapped input: load it now, in one go; or give its memory back, as it
+// will not be looked at again. The pages that `release` gives back are the whole pages before
+// `start + size`, from the one holding `start` on.
+void load_mapped_input(const char* start, std::size_t size);
+void release_mapped_input(const char* start, std::size_t size);
+
 // Asks the system to back a large buffer with large pages where it can; only a hint.
 void advise_large_buffer(void* start, std::size_t size);
 

@@ -38,7 +38,7 @@ std::string_view map_input() {
     const off_t page = ::sysconf(_SC_PAGESIZE);
     const off_t base = position - position % page;
     const auto length = static_cast<std::size_t>(status.st_size - base);
-    void* const mapped = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, STDIN_FILENO, base);
+    void* const mapped = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, STDIN_FILENO, base);
     if (mapped == MAP_FAILED) return {};
     if (::lseek(STDIN_FILENO, status.st_size, SEEK_SET) != status.st_size) {
         ::munmap(mapped, length);
@@ -53,6 +53,27 @@ void unmap_input(std::string_view mapping) {
     const auto start = reinterpret_cast<std::uintptr_t>(mapping.data());
     const std::uintptr_t base = start - start % page;
     ::munmap(reinterpret_cast<void*>(base), mapping.size() + (start - base));
+}
+
+namespace {
+std::uintptr_t page_below(const char* at) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    return reinterpret_cast<std::uintptr_t>(at) / page * page;
+}
+}  // namespace
+
+void load_mapped_input([[maybe_unused]] const char* start, [[maybe_unused]] std::size_t size) {
+#ifdef MADV_POPULATE_READ
+    const std::uintptr_t first = page_below(start);
+    ::madvise(reinterpret_cast<void*>(first), reinterpret_cast<std::uintptr_t>(start) + size - first,
+              MADV_POPULATE_READ);
+#endif
+}
+
+void release_mapped_input(const char* start, std::size_t size) {
+    const std::uintptr_t first = page_below(start);
+    const std::uintptr_t last = page_below(start + size);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 void advise_large_buffer([[maybe_unused]] void* start, [[maybe_unused]] std::size_t size) {

@@ -144,6 +144,10 @@ std::string_view map_input() {
 
 void unmap_input(std::string_view) {}
 
+void load_mapped_input(const char*, std::size_t) {}
+
+void release_mapped_input(const char*, std::size_t) {}
+
 void advise_large_buffer(void*, std::size_t) {}
 
 bool write_all(StandardStream stream, const char* bytes, std::size_t size) {

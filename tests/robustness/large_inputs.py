@@ -8,7 +8,7 @@ full: a 1 GiB text line, 10 million tokens, 1 million dialogue commands; ci: the
 64 MiB, 1 million and 100,000. The menu runs take standard input from a pipe and again from a
 regular file. Peak memory is measured with /usr/bin/time -v; the bound is 1.5 times the longest
 input line, and never below a floor of 16 MiB for the process. From a file, which the program
-maps whole, the bound is at least the floor plus the size of the file.
+maps and walks through, two steps of 8 MiB of the mapping may come on top, whatever the file's size.
 """
 
 import argparse
@@ -28,6 +28,7 @@ SCALES = {
 }
 ARGUMENT_BYTES = 128 * 1024 - 1  # the longest single argument Linux passes (128 KiB with its NUL)
 FLOOR_KIB = 16 * 1024
+MAPPING_STEP_KIB = 8 * 1024
 TIME = "/usr/bin/time"
 
 
@@ -182,12 +183,13 @@ def menu_runs(exe, sizes, report):
         expected = sha256_of(stream.output())
         outcome = run([exe], stream.input())
         report.add(name, outcome, check(outcome, 0, expected, bound), bound)
-        # The same input as a regular file, which the program maps whole: its pages count as
-        # resident too, so the bound grows to the floor plus the file where that is larger.
+        # The same input as a regular file, which the program maps and reads in place, loading it
+        # a step ahead of the line it reads and letting it go a step behind: those two steps may
+        # be resident on top of the bound, whatever the size of the file.
         with tempfile.TemporaryDirectory(prefix="large-input-") as scratch:
             path = os.path.join(scratch, "stdin")
             write_file(path, stream.input())
-            file_bound = max(bound, FLOOR_KIB + os.path.getsize(path) // 1024)
+            file_bound = bound + 2 * MAPPING_STEP_KIB
             outcome = run([exe], stdin_file=path)
             report.add(name + ", from a file", outcome, check(outcome, 0, expected, file_bound), file_bound)
 

@@ -28,8 +28,14 @@ public:
         return static_cast<std::ptrdiff_t>(count);
     }
     std::string_view map_rest() override { return window_; }
+    void use_window(const char* from, const char* to) override {
+        released_before = from - window_.data();
+        needed_until = to - window_.data();
+    }
 
     int reads = 0;
+    std::ptrdiff_t released_before = -1;  // offsets in the window of the last use_window call
+    std::ptrdiff_t needed_until = -1;
 
 private:
     std::vector<std::string> pieces_;
@@ -109,6 +115,20 @@ TEST(LineReader, FlushesTiedSinkOnlyBeforeWaitingForInput) {
     EXPECT_EQ(input.reads, 1);
     EXPECT_FALSE(reader.read_line(line));
     EXPECT_EQ(tied.flushes, 2);
+}
+
+TEST(LineReader, TellsAMappedSourceWhatItIsDoneWith) {
+    ScriptedInput input({}, "one\ntwo\nthree\n");
+    FlushCounter tied;
+    LineReader reader(input, tied);
+    std::string_view line;
+    ASSERT_TRUE(reader.read_line(line));
+    EXPECT_EQ(input.released_before, 0);
+    EXPECT_EQ(input.needed_until, 14);  // the whole window is searched in one slice
+    ASSERT_TRUE(reader.read_line(line));
+    ASSERT_TRUE(reader.read_line(line));
+    EXPECT_EQ(line, "three");
+    EXPECT_EQ(input.released_before, 8);  // everything before "three" may go
 }
 
 }  // namespace
