@@ -12,7 +12,7 @@ set -euo pipefail
 seconds=${1:-15}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(code_point_shift legacy_codec arguments menu)
+[ ${#targets[@]} -gt 0 ] || targets=(code_point_shift legacy_codec arguments menu emitters)
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZEP_FUZZ_BUILD_DIR:-$root/build/fuzz}

@@ -202,7 +202,8 @@ void emit_legacy_encode(std::string_view text, std::int32_t shift, Direction dir
         // Up to nine bytes a token with its space; whole digit arrays are copied, so eight spare.
         char* out = sink.reserve(chunk * 9 + 8);
         for (std::size_t i = 0; i < chunk; ++i) {
-            const Token& token = byte_tokens[static_cast<std::size_t>(static_cast<unsigned char>(text[i]) + delta)];
+            // The index wraps within the table, so that unchecked bytes cannot read past it.
+            const Token& token = byte_tokens[static_cast<unsigned char>(static_cast<unsigned char>(text[i]) + delta)];
             if (!first) *out++ = ' ';
             first = false;
             std::memcpy(out, token.digits.data(), token.digits.size());
