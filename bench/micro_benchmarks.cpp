@@ -62,7 +62,21 @@ void run_stream(benchmark::State& state, OperationMode mode, MakeText make) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
-// Every workload through both entries, at a size that stays in cache and one that does not.
+// The check alone, which the streaming entry runs before it emits anything.
+void run_check(benchmark::State& state, OperationMode mode, MakeText make) {
+    const std::string input = input_for(mode, make, static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        const zep::Verdict verdict = zep::check_operation(mode, shift, direction, input);
+        if (!verdict.ok()) {
+            state.SkipWithError(std::string(verdict.error).c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(verdict.output_size);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
+}
+
+// Every workload through both entries and the check alone, at a size that stays in cache and one that does not.
 void register_all() {
     struct Workload {
         const char* name;
@@ -83,6 +97,9 @@ void register_all() {
             ->Arg(64 << 10)
             ->Arg(8 << 20);
         benchmark::RegisterBenchmark(("stream/" + name).c_str(), run_stream, workload.mode, workload.make)
+            ->Arg(64 << 10)
+            ->Arg(8 << 20);
+        benchmark::RegisterBenchmark(("check/" + name).c_str(), run_check, workload.mode, workload.make)
             ->Arg(64 << 10)
             ->Arg(8 << 20);
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cipher/code_point_shift.hpp"
+#include "cipher/token_scan.hpp"
 
 namespace zep {
 namespace {
@@ -20,11 +21,6 @@ std::int64_t decode_delta(std::int32_t shift, Direction direction) {
 
 bool in_byte_range(std::int64_t value) {
     return value >= 0 && value <= 0xFF;
-}
-
-// The six separators of the token text, as the classic locale classifies white space.
-constexpr bool is_separator(unsigned char byte) {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
 // The value of one token, or a failure.
@@ -60,48 +56,13 @@ public:
 
     // The next token, or an empty view when none is left.
     std::string_view next() {
-        while (at_ < end_ && is_separator(*at_)) ++at_;
+        while (at_ < end_ && is_token_separator(*at_)) ++at_;
         const unsigned char* const start = at_;
-        while (at_ < end_ && !is_separator(*at_)) ++at_;
+        while (at_ < end_ && !is_token_separator(*at_)) ++at_;
         return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(at_ - start)};
     }
 
-    // The value of the next token; false when none is left.
-    bool next_value(TokenValue& parsed) {
-        while (at_ < end_ && is_separator(*at_)) ++at_;
-        if (at_ == end_) return false;
-        if (end_ - at_ > 8 && read_short_token(parsed)) return true;
-        parsed = token_value(next());
-        return true;
-    }
-
 private:
-    // Reads a token of one to eight binary digits ended by a separator eight bytes at a time;
-    // false, having read nothing, for anything else.
-    bool read_short_token(TokenValue& parsed) {
-        std::uint64_t word;
-        std::memcpy(&word, at_, sizeof word);
-        if constexpr (std::endian::native == std::endian::big) word = byte_swap(word);
-        // A byte of `not_digit` is zero exactly where the text holds "0" or "1".
-        const std::uint64_t not_digit = (word & 0xFEFEFEFEFEFEFEFEu) ^ 0x3030303030303030u;
-        const unsigned length = not_digit == 0 ? 8u : static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
-        if (length == 0 || !is_separator(at_[length])) return false;
-        // Gather the low bit of each digit byte, first digit highest.
-        const std::uint64_t bits = (word - 0x3030303030303030u) & 0x0101010101010101u & low_bytes(length);
-        parsed = {TokenFault::None, static_cast<unsigned>((bits * 0x8040201008040201u) >> 56) >> (8 - length)};
-        at_ += length;
-        return true;
-    }
-
-    static constexpr std::uint64_t low_bytes(unsigned count) {
-        return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
-    }
-    static constexpr std::uint64_t byte_swap(std::uint64_t word) {
-        std::uint64_t swapped = 0;
-        for (int i = 0; i < 8; ++i, word >>= 8) swapped = swapped << 8 | (word & 0xFF);
-        return swapped;
-    }
-
     const unsigned char* at_;
     const unsigned char* end_;
 };
@@ -216,9 +177,13 @@ void emit_legacy_encode(std::string_view text, std::int32_t shift, Direction dir
 
 Verdict check_legacy_decode(std::string_view tokens, std::int32_t shift, Direction direction) {
     const std::int64_t delta = decode_delta(shift, direction);
+    const TokenScan scan = scan_binary_tokens(tokens, delta);
+    if (scan.regular && scan.fits && scan.count != 0) return {{}, scan.count};
+    // Something fails: token by token, the first failure decides the message.
     TokenCursor cursor(tokens);
     std::size_t count = 0;
-    for (TokenValue parsed; cursor.next_value(parsed); ++count) {
+    for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next(), ++count) {
+        const TokenValue parsed = token_value(token);
         if (parsed.fault != TokenFault::None) return {fault_message(parsed.fault), 0};
         if (!in_byte_range(parsed.value + delta)) return {messages::legacy_decode_out_of_range, 0};
     }
@@ -227,21 +192,7 @@ Verdict check_legacy_decode(std::string_view tokens, std::int32_t shift, Directi
 }
 
 void emit_legacy_decode(std::string_view tokens, std::int32_t shift, Direction direction, ByteSink& sink) {
-    constexpr std::size_t chunk_size = 4096;
-    static_assert(chunk_size <= ByteSink::largest_reservation);
-    const auto delta = static_cast<unsigned>(decode_delta(shift, direction));
-    TokenCursor cursor(tokens);
-    TokenValue parsed;
-    bool more = cursor.next_value(parsed);
-    while (more) {
-        char* const start = sink.reserve(chunk_size);
-        char* const stop = start + chunk_size;
-        char* out = start;
-        for (; more && out != stop; more = cursor.next_value(parsed)) {
-            *out++ = static_cast<char>(parsed.value + delta);
-        }
-        sink.commit(out);
-    }
+    decode_binary_tokens(tokens, static_cast<unsigned>(decode_delta(shift, direction)), sink);
 }
 
 }  // namespace zep

@@ -1,0 +1,35 @@
+#pragma once
+// Fast passes over legacy token text, 64 bytes at a time: one that checks and measures the text,
+// one that turns its tokens into bytes. They cover only the regular case; the codec settles
+// everything else token by token.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "cipher/byte_sink.hpp"
+
+namespace zep {
+
+// The six separators of token text: space, tab, line feed, vertical tab, form feed and carriage
+// return, as the classic locale classifies white space.
+constexpr bool is_token_separator(unsigned char byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+// What one pass over the token text found.
+struct TokenScan {
+    // Every byte is "0", "1" or one of the six separators, and no token has more than eight digits.
+    bool regular = true;
+    // The values of all tokens, moved by the delta, stay within 0 to 255; meaningful when regular.
+    bool fits = true;
+    std::size_t count = 0;  // tokens, when regular
+};
+
+[[nodiscard]] TokenScan scan_binary_tokens(std::string_view text, std::int64_t delta);
+
+// Writes the value of every token plus `delta`, modulo 256. Meant for text that the scan found
+// regular; on any other bytes it stays within the text and its reservations, writing some bytes.
+void decode_binary_tokens(std::string_view text, unsigned delta, ByteSink& sink);
+
+}  // namespace zep
