@@ -27,8 +27,15 @@ struct ByteClasses {
     std::uint64_t separators;
 };
 
+// Each pass has its own copy of the classification inlined, so that it computes only what it uses.
+#if defined(__GNUC__)
+#define ZEP_INLINE [[gnu::always_inline]] inline
+#else
+#define ZEP_INLINE inline
+#endif
+
 #ifdef ZEP_TOKEN_SCAN_SSE2
-ByteClasses classify(const unsigned char* at) {
+ZEP_INLINE ByteClasses classify(const unsigned char* at) {
     const __m128i without_low_bit = _mm_set1_epi8(static_cast<char>(0xFE));
     const __m128i zero_digit = _mm_set1_epi8('0');
     const __m128i space = _mm_set1_epi8(' ');
@@ -50,7 +57,7 @@ ByteClasses classify(const unsigned char* at) {
     return classes;
 }
 #else
-ByteClasses classify(const unsigned char* at) {
+ZEP_INLINE ByteClasses classify(const unsigned char* at) {
     ByteClasses classes{0, 0, 0};
     for (unsigned i = 0; i < block_size; ++i) {
         classes.digits |= std::uint64_t{is_digit(at[i])} << i;
@@ -60,6 +67,15 @@ ByteClasses classify(const unsigned char* at) {
     return classes;
 }
 #endif
+
+// The number of bits set; std::popcount calls a library routine where the processor's baseline
+// has no instruction for it.
+unsigned count_bits(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<unsigned>((bits * 0x0101010101010101u) >> 56);
+}
 
 // The value of the token whose last digit is at `last`; the seven bytes before it must be
 // readable. Reads them as one word and keeps the digits above the highest byte that is none.
@@ -218,7 +234,7 @@ TokenScan scan_binary_tokens(std::string_view text, std::int64_t delta) {
         OnesFarFromEnd far_ones(distance);
         for_each_block(from, to, [&](const unsigned char* at, const ByteClasses& classes, std::uint64_t ends) {
             irregular |= ~(classes.digits | classes.separators) | long_runs.next(classes.digits);
-            scan.count += static_cast<std::size_t>(std::popcount(ends));
+            scan.count += count_bits(ends);
             std::uint64_t doubtful = ends & ~(far_ones.next(classes.digits, classes.ones) ^ read_when_far);
             for (; doubtful != 0; doubtful &= doubtful - 1) {
                 const std::int64_t moved = value_of_token_ending_at(at + std::countr_zero(doubtful)) + delta;
@@ -244,10 +260,11 @@ void decode_binary_tokens(std::string_view text, unsigned delta, ByteSink& sink)
                 out = sink.reserve(piece);
                 limit = out + piece;
             }
-            // A local: a byte written through `out` itself could alias `out`.
+            // Locals: a byte written through `out` could alias `out` and `delta` themselves.
             char* next = out;
+            const unsigned move = delta;
             for (; ends != 0; ends &= ends - 1) {
-                *next++ = static_cast<char>(value_of_token_ending_at(at + std::countr_zero(ends)) + delta);
+                *next++ = static_cast<char>(value_of_token_ending_at(at + std::countr_zero(ends)) + move);
             }
             out = next;
         });
