@@ -44,26 +44,9 @@ void run_execute(benchmark::State& state, OperationMode mode, MakeText make) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
-void run_stream(benchmark::State& state, OperationMode mode, MakeText make) {
-    const std::string input = input_for(mode, make, static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) {
-        const zep::Verdict verdict = zep::check_operation(mode, shift, direction, input);
-        if (!verdict.ok()) {
-            state.SkipWithError(std::string(verdict.error).c_str());
-            break;
-        }
-        bench::DiscardSink sink;
-        zep::emit_operation(mode, shift, direction, input, sink);
-        if (sink.written() != verdict.output_size) {
-            state.SkipWithError("the sink received another size than the check announced");
-            break;
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
-}
-
-// The check alone, which the streaming entry runs before it emits anything.
-void run_check(benchmark::State& state, OperationMode mode, MakeText make) {
+// The streaming entry: the check, then the emitter into a sink that discards; with `emit` false,
+// the check alone.
+void run_stream(benchmark::State& state, OperationMode mode, MakeText make, bool emit) {
     const std::string input = input_for(mode, make, static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         const zep::Verdict verdict = zep::check_operation(mode, shift, direction, input);
@@ -72,6 +55,13 @@ void run_check(benchmark::State& state, OperationMode mode, MakeText make) {
             break;
         }
         benchmark::DoNotOptimize(verdict.output_size);
+        if (!emit) continue;
+        bench::DiscardSink sink;
+        zep::emit_operation(mode, shift, direction, input, sink);
+        if (sink.written() != verdict.output_size) {
+            state.SkipWithError("the sink received another size than the check announced");
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
@@ -96,10 +86,10 @@ void register_all() {
         benchmark::RegisterBenchmark(("execute/" + name).c_str(), run_execute, workload.mode, workload.make)
             ->Arg(64 << 10)
             ->Arg(8 << 20);
-        benchmark::RegisterBenchmark(("stream/" + name).c_str(), run_stream, workload.mode, workload.make)
+        benchmark::RegisterBenchmark(("stream/" + name).c_str(), run_stream, workload.mode, workload.make, true)
             ->Arg(64 << 10)
             ->Arg(8 << 20);
-        benchmark::RegisterBenchmark(("check/" + name).c_str(), run_check, workload.mode, workload.make)
+        benchmark::RegisterBenchmark(("check/" + name).c_str(), run_stream, workload.mode, workload.make, false)
             ->Arg(64 << 10)
             ->Arg(8 << 20);
     }
