@@ -25,6 +25,11 @@ void survey_rest(std::string_view text, unsigned char delta, ByteSurvey& survey)
 
 #ifdef ZEP_BYTE_SURVEY_SSE2
 ByteSurvey survey_bytes(std::string_view text, unsigned char delta) {
+    ByteSurvey survey;
+    if (text.size() < 64) {
+        survey_rest(text, delta, survey);
+        return survey;
+    }
     // A moved byte v takes 1 + (v >= 2) + (v >= 4) + ... + (v >= 128) digits. Each test is
     // min(v - (2^k - 1) saturated, 1); the counts gather in bytes, summed up every 32 rounds
     // (at most 7 a round).
@@ -59,7 +64,6 @@ ByteSurvey survey_bytes(std::string_view text, unsigned char delta) {
     _mm_store_si128(reinterpret_cast<__m128i*>(low), lowest);
     _mm_store_si128(reinterpret_cast<__m128i*>(high), highest);
     _mm_store_si128(reinterpret_cast<__m128i*>(sum), sums);
-    ByteSurvey survey;
     survey.lowest = *std::min_element(low, low + 16);
     survey.highest = *std::max_element(high, high + 16);
     const std::size_t whole = text.size() - left;

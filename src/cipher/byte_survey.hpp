@@ -2,6 +2,7 @@
 // One pass over the bytes of a text for the legacy encoder: their range, and how many digits
 // their tokens take once moved.
 
+#include <bit>
 #include <cstddef>
 #include <string_view>
 
@@ -17,9 +18,7 @@ struct ByteSurvey {
 
 // The number of base-2 digits of a value without leading zeros, one for zero.
 constexpr unsigned binary_width(unsigned value) {
-    unsigned width = 1;
-    while (width < 32 && (value >> width) != 0) ++width;
-    return width;
+    return static_cast<unsigned>(std::bit_width(value | 1u));
 }
 
 }  // namespace zep

@@ -63,7 +63,31 @@ public:
         return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(at_ - start)};
     }
 
+    // The value of the next token; false when none is left.
+    bool next_value(TokenValue& parsed) {
+        while (at_ < end_ && is_token_separator(*at_)) ++at_;
+        if (at_ == end_) return false;
+        if (end_ - at_ > 8 && read_short_token(parsed)) return true;
+        parsed = token_value(next());
+        return true;
+    }
+
 private:
+    // Reads a token of one to eight binary digits ended by a separator eight bytes at a time;
+    // false, having read nothing, for anything else.
+    bool read_short_token(TokenValue& parsed) {
+        const std::uint64_t word = load_word(at_);
+        // A byte of `not_digit` is zero exactly where the text holds "0" or "1".
+        const std::uint64_t not_digit = (word & 0xFEFEFEFEFEFEFEFEu) ^ 0x3030303030303030u;
+        const unsigned length = not_digit == 0 ? 8u : static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
+        if (length == 0 || !is_token_separator(at_[length])) return false;
+        // Gather the low bit of each digit byte, first digit highest.
+        const std::uint64_t bits = word & 0x0101010101010101u & (~std::uint64_t{0} >> (64 - 8 * length));
+        parsed = {TokenFault::None, static_cast<unsigned>((bits * 0x8040201008040201u) >> 56) >> (8 - length)};
+        at_ += length;
+        return true;
+    }
+
     const unsigned char* at_;
     const unsigned char* end_;
 };
@@ -190,15 +214,20 @@ void emit_legacy_encode(std::string_view text, std::int32_t shift, Direction dir
     }
 }
 
+// Below this many bytes of tokens, reading them one by one costs less than setting up the block
+// passes.
+constexpr std::size_t shortest_for_blocks = 256;
+
 Verdict check_legacy_decode(std::string_view tokens, std::int32_t shift, Direction direction) {
     const std::int64_t delta = decode_delta(shift, direction);
-    const TokenScan scan = scan_binary_tokens(tokens, delta);
-    if (scan.regular && scan.fits && scan.count != 0) return {{}, scan.count};
-    // Something fails: token by token, the first failure decides the message.
+    if (tokens.size() >= shortest_for_blocks) {
+        const TokenScan scan = scan_binary_tokens(tokens, delta);
+        if (scan.regular && scan.fits && scan.count != 0) return {{}, scan.count};
+    }
+    // Token by token; where something fails, the first failure decides the message.
     TokenCursor cursor(tokens);
     std::size_t count = 0;
-    for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next(), ++count) {
-        const TokenValue parsed = token_value(token);
+    for (TokenValue parsed; cursor.next_value(parsed); ++count) {
         if (parsed.fault != TokenFault::None) return {fault_message(parsed.fault), 0};
         if (!in_byte_range(parsed.value + delta)) return {messages::legacy_decode_out_of_range, 0};
     }
@@ -207,7 +236,14 @@ Verdict check_legacy_decode(std::string_view tokens, std::int32_t shift, Directi
 }
 
 void emit_legacy_decode(std::string_view tokens, std::int32_t shift, Direction direction, ByteSink& sink) {
-    decode_binary_tokens(tokens, static_cast<unsigned>(decode_delta(shift, direction)), sink);
+    const auto delta = static_cast<unsigned>(decode_delta(shift, direction));
+    if (tokens.size() >= shortest_for_blocks) return decode_binary_tokens(tokens, delta, sink);
+    // No more tokens than bytes, so one reservation holds them all.
+    static_assert(shortest_for_blocks <= ByteSink::largest_reservation);
+    char* out = sink.reserve(tokens.size());
+    TokenCursor cursor(tokens);
+    for (TokenValue parsed; cursor.next_value(parsed);) *out++ = static_cast<char>(parsed.value + delta);
+    sink.commit(out);
 }
 
 }  // namespace zep

@@ -80,13 +80,7 @@ unsigned count_bits(std::uint64_t bits) {
 // The value of the token whose last digit is at `last`; the seven bytes before it must be
 // readable. Reads them as one word and keeps the digits above the highest byte that is none.
 unsigned value_of_token_ending_at(const unsigned char* last) {
-    std::uint64_t word;
-    std::memcpy(&word, last - 7, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        std::uint64_t swapped = 0;
-        for (int i = 0; i < 8; ++i, word >>= 8) swapped = swapped << 8 | (word & 0xFF);
-        word = swapped;
-    }
+    const std::uint64_t word = load_word(last - 7);
     // Zero bytes where the word holds digits. Bit 0 of every byte is clear, so the 1 put there
     // stands for "every byte is a digit" and keeps all eight.
     const std::uint64_t not_digit = (word & 0xFEFEFEFEFEFEFEFEu) ^ 0x3030303030303030u;
@@ -184,8 +178,9 @@ bool walk_text(std::string_view text, Walk&& walk) {
 
     const auto walk_copy = [&walk](const unsigned char* from, const unsigned char* to) {
         unsigned char padded[before + longest_piece + after];
-        std::memset(padded, ' ', sizeof padded);
+        // The blocks read up to 63 bytes beyond the piece.
         const auto size = static_cast<std::size_t>(to - from);
+        std::memset(padded, ' ', std::min(sizeof padded, before + size + block_size));
         if (size != 0) std::memcpy(padded + before, from, size);
         walk(padded + before, padded + before + size);
     };

@@ -3,8 +3,10 @@
 // one that turns its tokens into bytes. They cover only the regular case; the codec settles
 // everything else token by token.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "cipher/byte_sink.hpp"
@@ -15,6 +17,18 @@ namespace zep {
 // return, as the classic locale classifies white space.
 constexpr bool is_token_separator(unsigned char byte) {
     return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+// Eight bytes of text as one word, the first byte lowest.
+inline std::uint64_t load_word(const unsigned char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (int i = 0; i < 8; ++i, word >>= 8) swapped = swapped << 8 | (word & 0xFF);
+        word = swapped;
+    }
+    return word;
 }
 
 // What one pass over the token text found.
