@@ -119,7 +119,7 @@ def main() -> int:
             results.append(result)
             errors += work_errors
     judged = report.judge(results)
-    heading = (f"{datetime.date.today()}, main at {commit()}; {machine()}; "
+    heading = (f"{datetime.date.today()}, source tree at {commit()}; {machine()}; "
                f"rounds: {sizes.runs} of each workload, {sizes.large_runs} of the largest lines, {sizes.cli_runs} of "
                f"the command-line call; medians of wall time, peak RSS the largest seen")
     print(heading + f"; the run took {time.monotonic() - started:.0f} s.")
