@@ -24,7 +24,7 @@ import time
 sys.dont_write_bytecode = True  # leave no cache files in the source tree
 from whole_program import report, runner, works  # noqa: E402
 
-FULL = works.Sizes(text=32 << 20, legacy=16 << 20, large=(256 << 20, 1 << 30), commands=1_000_000, runs=5,
+FULL = works.Sizes(text=32 << 20, legacy=16 << 20, large=(256 << 20, 1 << 30), commands=1_000_000, runs=3,
                    large_runs=3, cli_runs=200)
 QUICK = works.Sizes(text=256 << 10, legacy=64 << 10, large=(1 << 20, 4 << 20), commands=2_000, runs=1,
                     large_runs=1, cli_runs=5)
@@ -35,8 +35,10 @@ def parse_arguments() -> argparse.Namespace:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--exe", required=True, help="the program under test")
     parser.add_argument("--floor", required=True, help="the floor program (bench/floor_copy.cpp)")
+    parser.add_argument("--previous", help="an earlier build of the program: the short-line workloads (dialogue, "
+                        "command-line call) run it too, and main must not be slower")
     parser.add_argument("--quick", action="store_true", help="small sizes, one run, no targets judged")
-    parser.add_argument("--runs", type=int, help="runs of each program per workload (default 5, quick 1)")
+    parser.add_argument("--runs", type=int, help="runs of each program per workload (default 3, quick 1)")
     parser.add_argument("--cli-runs", type=int, help="runs of the command-line call (default 200, quick 5)")
     parser.add_argument("--only", nargs="+", choices=works.KEYS, default=works.KEYS, metavar="WORK",
                         help="run only these workloads: " + ", ".join(works.KEYS))
@@ -110,7 +112,8 @@ def main() -> int:
     sizes = QUICK if args.quick else FULL
     sizes = works.Sizes(sizes.text, sizes.legacy, sizes.large, sizes.commands, args.runs or sizes.runs,
                         args.runs or sizes.large_runs, args.cli_runs or sizes.cli_runs)
-    programs = works.Programs(os.path.abspath(args.exe), os.path.abspath(args.floor))
+    programs = works.Programs(os.path.abspath(args.exe), os.path.abspath(args.floor),
+                              os.path.abspath(args.previous) if args.previous else None)
     results, errors, started = [], [], time.monotonic()
     with tempfile.TemporaryDirectory(prefix="zep-bench-", dir=temporary_root(args.tmpdir, sizes)) as directory:
         for work in works.all_works(directory, programs, sizes, args.only):

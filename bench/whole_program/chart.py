@@ -28,6 +28,8 @@ def _panel(axes, items: list[Judged], values: list[float], limit: float, title: 
     axes.axvline(limit, color=LINE, linewidth=1.2, linestyle="--")
     if log:
         axes.set_xscale("log")
+        axes.xaxis.set_major_formatter(lambda value, _: f"{value:g}")
+        axes.xaxis.set_minor_formatter(lambda value, _: "")
     axes.set_xlim(0 if not log else min(min(values), limit) / 1.5, max(max(values), limit) * (2 if log else 1.3))
     for position, value, item in zip(positions, values, items):
         axes.annotate(f" {shown(item)} (target {target(item.check)})", (value, position), va="center", fontsize=7)

@@ -57,6 +57,19 @@ class Work:
 class Programs:
     main: str
     floor: str
+    previous: str | None = None  # an earlier build of main, for the short-line workloads
+
+
+PREVIOUS = "previous build"
+NOT_SLOWER = 1.05  # "not slower" within what this benchmark can tell apart on a shared machine
+
+
+def _previous(programs: Programs, argv: list[str], stdin: str, expected: Expected) -> list[tuple[Contestant, Check]]:
+    """The earlier build running the same short-line workload, when there is one."""
+    if programs.previous is None:
+        return []
+    contestant = Contestant(PREVIOUS, [programs.previous, *argv[1:]], stdin, expected)
+    return [(contestant, Check(PREVIOUS, "slowdown", "<=", NOT_SLOWER))]
 
 
 @dataclasses.dataclass(frozen=True)
@@ -191,20 +204,23 @@ def _legacy_works(directory: str, programs: Programs, sizes: Sizes) -> tuple[Cal
 
 def _dialogue_work(directory: str, programs: Programs, sizes: Sizes) -> Work:
     stdin, expected = dialogue.dialogue(sizes.commands)
+    main = Contestant(MAIN, [programs.main], _write(directory, "dialogue.in", (stdin,)), (expected,))
+    previous = _previous(programs, main.argv, main.stdin, main.expected)
     return Work(
         name=f"dialogue of {sizes.commands:,} commands",
         feed=FILE,
         amount=sizes.commands,
         unit="commands/s",
         line_bytes=0,
-        contestants=[Contestant(MAIN, [programs.main], _write(directory, "dialogue.in", (stdin,)), (expected,))],
-        checks=[Check(MAIN, "rate", ">=", 3_000_000)],
+        contestants=[main] + [contestant for contestant, _ in previous],
+        checks=[Check(MAIN, "rate", ">=", 3_000_000)] + [check for _, check in previous],
         runs=sizes.runs,
     )
 
 
 def _command_line_work(programs: Programs, sizes: Sizes) -> Work:
     call = [programs.main, "--mode", "加密", "--shift", "3", "--text", "Hello"]
+    previous = _previous(programs, call, os.devnull, (b"Khoor\n",))
     return Work(
         name="one command-line call",
         feed=FILE,
@@ -214,8 +230,8 @@ def _command_line_work(programs: Programs, sizes: Sizes) -> Work:
         contestants=[
             Contestant(MAIN, call, os.devnull, (b"Khoor\n",)),
             Contestant("/bin/true", ["/bin/true"], os.devnull, ()),
-        ],
-        checks=[Check("/bin/true", "slowdown", "<=", 1.5)],
+        ] + [contestant for contestant, _ in previous],
+        checks=[Check("/bin/true", "slowdown", "<=", 1.5)] + [check for _, check in previous],
         runs=sizes.cli_runs,
         measure_rss=False,
     )
