@@ -215,28 +215,30 @@ def argument_runs(exe, report):
 
 
 def closed_output_runs(exe, sizes, report):
-    """A failed write is not detected and changes no exit status; no signal ends the run."""
+    """Output that cannot be written ends the run at once with status 1: quietly when the reader
+    has gone, with one line on standard error otherwise. No signal ends it."""
     line = streams.menu_text_line(min(sizes["line"], 64 << 20))
     outcome = run([exe], line.input(), stdout="early")
     report.add("menu: reader leaves after 100 bytes of a large result", outcome,
-               check(outcome, 0, head=first_bytes(line.output(), 100)))
+               check(outcome, 1, head=first_bytes(line.output(), 100)))
 
     text = "x" * ARGUMENT_BYTES
     outcome = run([exe, "--mode", "encrypt", "--shift", "1", "--text", text], stdout="early")
-    report.add("command line: reader leaves after 100 bytes", outcome, check(outcome, 0, head=b"y" * 100))
+    report.add("command line: reader leaves after 100 bytes", outcome, check(outcome, 1, head=b"y" * 100))
 
     small = streams.dialogue(1000)
-    for target in ("closed", "full"):
+    for target, reason in (("closed", "未打开"), ("full", "设备上没有空间")):
         what = "standard output closed" if target == "closed" else "standard output is /dev/full"
+        failed = f"无法写入标准输出: {reason}。\n".encode()
         outcome = run([exe], small.input(), stdout=target, measure=False)
-        report.add(f"menu: {what}, ends on exit", outcome, check(outcome, 0))
+        report.add(f"menu: {what}, ends on exit", outcome, check(outcome, 1, stderr=failed))
         outcome = run([exe], [b"\xe5\x8a\xa0\xe5\xaf\x86\n3\nHello\n"], stdout=target, measure=False)
-        report.add(f"menu: {what}, input ends", outcome, check(outcome, 1))
+        report.add(f"menu: {what}, input ends", outcome, check(outcome, 1, stderr=failed))
         outcome = run([exe, "--mode", "encrypt", "--shift", "3", "--text", "Hello"], stdout=target, measure=False)
-        report.add(f"command line: {what}, success", outcome, check(outcome, 0))
+        report.add(f"command line: {what}, success", outcome, check(outcome, 1, stderr=failed))
         outcome = run([exe, "--mode", "encrypt", "--shift", "x", "--text", "Hello"], stdout=target, measure=False)
         report.add(f"command line: {what}, argument error", outcome,
-                   check(outcome, 1, stderr="参数错误: --shift 必须是合法整数。\n".encode()))
+                   check(outcome, 1, stderr="参数错误: --shift 必须是合法整数。\n".encode() + failed))
 
 
 def main():
