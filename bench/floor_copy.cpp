@@ -1,18 +1,23 @@
 // The floor of the large-line benchmarks: the least that any program must do with its input. It
 // reads all of standard input into one buffer and writes it back to standard output, unchanged,
-// with plain system calls. From a regular file the buffer is sized once from the file's length;
-// from a pipe it starts at 1 MiB and doubles, each read filling all the room that is left.
+// with plain system calls. It gets the same help from the system that the program under test may
+// use: the buffer is a mapping of its own, advised to use huge pages, grown by moving its pages
+// (mremap), and a pipe on standard input is asked for a 1 MiB buffer. From a regular file the
+// buffer is sized once from the file's length; from a pipe it starts at 2 MiB and doubles, each
+// read filling all the room that is left.
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdlib>
 
 namespace {
 
-constexpr std::size_t kFirstCapacity = std::size_t{1} << 20;
+constexpr std::size_t kFirstCapacity = std::size_t{2} << 20;
+constexpr int kPipeSize = 1 << 20;
 
 bool write_all(const char* data, std::size_t size) {
     while (size > 0) {
@@ -25,27 +30,36 @@ bool write_all(const char* data, std::size_t size) {
     return true;
 }
 
-std::size_t first_capacity() {
+// The first capacity, and for a pipe a larger pipe buffer (a hint the system may refuse).
+std::size_t prepare_input() {
     struct stat status {};
-    if (::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    if (::fstat(STDIN_FILENO, &status) != 0) return kFirstCapacity;
+    if (S_ISFIFO(status.st_mode)) ::fcntl(STDIN_FILENO, F_SETPIPE_SZ, kPipeSize);
+    if (S_ISREG(status.st_mode) && status.st_size > 0) {
         return static_cast<std::size_t>(status.st_size) + 1;  // one more byte sees the end at once
     }
     return kFirstCapacity;
 }
 
+char* advised(void* mapping, std::size_t size) {
+    if (mapping == MAP_FAILED) return nullptr;
+    ::madvise(mapping, size, MADV_HUGEPAGE);
+    return static_cast<char*>(mapping);
+}
+
 }  // namespace
 
 int main() {
-    std::size_t capacity = first_capacity();
+    std::size_t capacity = prepare_input();
     std::size_t size = 0;
-    auto* buffer = static_cast<char*>(std::malloc(capacity));
+    char* buffer =
+        advised(::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0), capacity);
     if (buffer == nullptr) return 1;
     for (;;) {
         if (size == capacity) {
+            buffer = advised(::mremap(buffer, capacity, capacity * 2, MREMAP_MAYMOVE), capacity * 2);
+            if (buffer == nullptr) return 1;
             capacity *= 2;
-            auto* grown = static_cast<char*>(std::realloc(buffer, capacity));
-            if (grown == nullptr) return 1;
-            buffer = grown;
         }
         const ssize_t got = ::read(STDIN_FILENO, buffer + size, capacity - size);
         if (got < 0 && errno == EINTR) continue;
@@ -53,7 +67,5 @@ int main() {
         if (got == 0) break;
         size += static_cast<std::size_t>(got);
     }
-    const bool written = write_all(buffer, size);
-    std::free(buffer);
-    return written ? 0 : 1;
+    return write_all(buffer, size) ? 0 : 1;
 }

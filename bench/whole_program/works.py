@@ -140,14 +140,11 @@ def _text_works(directory: str, programs: Programs, sizes: Sizes, kind: str, key
     """Encryption of the text of `kind`, and decryption of its encryption, each from a file and
     through a pipe. The floor and the iconv round trip read the same input as the menu (the line
     and the few typed lines around it) and must give it back unchanged."""
-    wanted = [(op, feed) for op in ("encrypt", "decrypt") for feed in (FILE, PIPE) if f"{op}-{kind}" in keys]
-    if not wanted:
+    ops = [op for op in ("encrypt", "decrypt") if f"{op}-{kind}" in keys]
+    if not ops:
         return
     plain, moved = texts.shifted_text(kind, sizes.text)
-    for op in ("encrypt", "decrypt"):
-        feeds = [feed for wanted_op, feed in wanted if wanted_op == op]
-        if not feeds:
-            continue
+    for op in ops:
         line, result = (moved, plain) if op == "decrypt" else (plain, moved)
         menu = _menu_run(directory, "menu.in", "解密" if op == "decrypt" else "加密", texts.ENCRYPT_SHIFT, (line,),
                          (result,))
@@ -155,7 +152,7 @@ def _text_works(directory: str, programs: Programs, sizes: Sizes, kind: str, key
             (Contestant(FLOOR, [programs.floor], menu.stdin, menu.stdin), Check(FLOOR, "slowdown", "<=", 1.25)),
             (Contestant(ICONV, ["sh", "-c", ICONV_COMMAND], menu.stdin, menu.stdin), Check(ICONV, "speedup", ">=", 6)),
         ]
-        for feed in feeds:
+        for feed in (FILE, PIPE):
             yield _line_work(f"{op} {kind} {_mib(sizes.text)}", feed, menu, programs.main, rivals, sizes.runs)
 
 
