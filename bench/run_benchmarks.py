@@ -60,13 +60,15 @@ def machine() -> str:
 
 
 def commit() -> str:
-    """The commit of the source tree the script is in, marked when the tree has changes."""
+    """The commit of the source tree the script is in, marked when its files (other than the
+    documents) have changes."""
     try:
         here = os.path.dirname(os.path.abspath(__file__))
         head = subprocess.run(["git", "-C", here, "rev-parse", "--short", "HEAD"], capture_output=True, text=True,
                               check=True).stdout.strip()
-        dirty = subprocess.run(["git", "-C", here, "status", "--porcelain", "--untracked-files=no"],
-                               capture_output=True, text=True, check=True).stdout.strip()
+        # The documents, this run's chart among them, are no part of what is measured.
+        dirty = subprocess.run(["git", "-C", here, "status", "--porcelain", "--untracked-files=no", "--",
+                                ":(top,exclude)docs"], capture_output=True, text=True, check=True).stdout.strip()
         return head + (" with changes" if dirty else "")
     except (OSError, subprocess.CalledProcessError):
         return "unknown commit"

@@ -27,7 +27,10 @@ def _panel(axes, items: list[Judged], values: list[float], limit: float, title: 
     axes.invert_yaxis()
     axes.axvline(limit, color=LINE, linewidth=1.2, linestyle="--")
     if log:
+        from matplotlib.ticker import LogLocator
+
         axes.set_xscale("log")
+        axes.xaxis.set_major_locator(LogLocator(base=10, subs=(1.0, 2.0, 5.0)))
         axes.xaxis.set_major_formatter(lambda value, _: f"{value:g}")
         axes.xaxis.set_minor_formatter(lambda value, _: "")
     axes.set_xlim(0 if not log else min(min(values), limit) / 1.5, max(max(values), limit) * (2 if log else 1.3))
