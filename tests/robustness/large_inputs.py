@@ -7,8 +7,7 @@ that the rules call for, within a bound on its peak resident memory.
 full: a 1 GiB text line, 10 million tokens, 1 million dialogue commands; ci: the same runs at
 64 MiB, 1 million and 100,000. The menu runs take standard input from a pipe and again from a
 regular file. Peak memory is measured with /usr/bin/time -v; the bound is 1.5 times the longest
-input line, and never below a floor of 16 MiB for the process. From a file, which the program
-maps and walks through, two steps of 8 MiB of the mapping may come on top, whatever the file's size.
+input line, and never below a floor of 16 MiB for the process, from a pipe and from a file alike.
 """
 
 import argparse
@@ -28,7 +27,6 @@ SCALES = {
 }
 ARGUMENT_BYTES = 128 * 1024 - 1  # the longest single argument Linux passes (128 KiB with its NUL)
 FLOOR_KIB = 16 * 1024
-MAPPING_STEP_KIB = 8 * 1024
 TIME = "/usr/bin/time"
 
 
@@ -183,15 +181,13 @@ def menu_runs(exe, sizes, report):
         expected = sha256_of(stream.output())
         outcome = run([exe], stream.input())
         report.add(name, outcome, check(outcome, 0, expected, bound), bound)
-        # The same input as a regular file, which the program maps and reads in place, loading it
-        # a step ahead of the line it reads and letting it go a step behind: those two steps may
-        # be resident on top of the bound, whatever the size of the file.
+        # The same input as a regular file, read like any other input: the same bound holds,
+        # whatever the size of the file.
         with tempfile.TemporaryDirectory(prefix="large-input-") as scratch:
             path = os.path.join(scratch, "stdin")
             write_file(path, stream.input())
-            file_bound = bound + 2 * MAPPING_STEP_KIB
             outcome = run([exe], stdin_file=path)
-            report.add(name + ", from a file", outcome, check(outcome, 0, expected, file_bound), file_bound)
+            report.add(name + ", from a file", outcome, check(outcome, 0, expected, bound), bound)
 
 
 def argument_runs(exe, report):
