@@ -93,8 +93,11 @@ def run_work(work: works.Work, output: str, rss: str) -> tuple[report.Result, li
             run = runner.run(contestant.argv, contestant.stdin, output, rss if work.measure_rss else None,
                              pipe=work.feed == works.PIPE)
             runs[contestant.label].append(run)
-            if run.status != contestant.expected_status or run.feeder_status != 0:
-                errors.append(f"{work.name}: {contestant.label} exited with {run.status} (cat: {run.feeder_status})")
+            if run.status != contestant.expected_status:
+                errors.append(f"{work.name}: {contestant.label} exited with {run.status}")
+            elif run.feeder_status != 0:
+                errors.append(f"{work.name}: cat feeding {contestant.label} exited with {run.feeder_status} "
+                              "(the program left input unread)")
             elif not runner.same_output(output, contestant.expected):
                 errors.append(f"{work.name}: {contestant.label} wrote a wrong output")
     return report.Result(work, {label: report.summarise(r) for label, r in runs.items()}), errors

@@ -6,6 +6,7 @@ from __future__ import annotations
 
 import dataclasses
 import os
+import signal
 import time
 
 # GNU time reports the peak memory of the one program it starts. The peak cannot be read off a
@@ -13,6 +14,8 @@ import time
 # which it shares or copies until it runs the program.
 TIME = "/usr/bin/time"
 CHUNK = 16 << 20
+# Python ignores SIGPIPE, and a started program would inherit that; a shell's children do not.
+DEFAULT_SIGNALS = (signal.SIGPIPE,)
 
 # What a program must write: its exact bytes as a sequence of parts, or the name of a file that
 # holds them.
@@ -40,9 +43,9 @@ def run(argv: list[str], stdin_path: str, stdout_path: str, rss_path: str | None
     start = time.perf_counter()
     if pipe:
         read_end, write_end = os.pipe()
-        feeder = os.posix_spawnp("cat", ["cat", "--", stdin_path], os.environ, file_actions=[
+        feeder = os.posix_spawnp("cat", ["cat", "--", stdin_path], os.environ, setsigdef=DEFAULT_SIGNALS, file_actions=[
             (os.POSIX_SPAWN_DUP2, write_end, 1), (os.POSIX_SPAWN_CLOSE, read_end), (os.POSIX_SPAWN_CLOSE, write_end)])
-        pid = os.posix_spawnp(argv[0], argv, os.environ, file_actions=[
+        pid = os.posix_spawnp(argv[0], argv, os.environ, setsigdef=DEFAULT_SIGNALS, file_actions=[
             (os.POSIX_SPAWN_DUP2, read_end, 0), (os.POSIX_SPAWN_CLOSE, read_end), (os.POSIX_SPAWN_CLOSE, write_end),
             output])
         os.close(read_end)
@@ -51,7 +54,7 @@ def run(argv: list[str], stdin_path: str, stdout_path: str, rss_path: str | None
         _, feeder_wait_status, _ = os.wait4(feeder, 0)
         feeder_status = os.waitstatus_to_exitcode(feeder_wait_status)
     else:
-        pid = os.posix_spawnp(argv[0], argv, os.environ,
+        pid = os.posix_spawnp(argv[0], argv, os.environ, setsigdef=DEFAULT_SIGNALS,
                               file_actions=[(os.POSIX_SPAWN_OPEN, 0, stdin_path, os.O_RDONLY, 0), output])
         _, wait_status, _ = os.wait4(pid, 0)
         feeder_status = 0
