@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "cipher/byte_sink.hpp"
 #include "cipher/operations.hpp"
+#include "console/byte_sink.hpp"
 
 namespace zep {
 
