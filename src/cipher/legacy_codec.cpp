@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cipher/code_point_shift.hpp"
+#include "cipher/white_space.hpp"
 
 namespace zep {
 namespace {
@@ -20,11 +21,6 @@ std::int64_t decode_delta(std::int32_t shift, Direction direction) {
 
 bool in_byte_range(std::int64_t value) {
     return value >= 0 && value <= 0xFF;
-}
-
-// The six separators of the token text, as the classic locale classifies white space.
-constexpr bool is_separator(unsigned char byte) {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
 // The value of one token, or a failure.
@@ -60,15 +56,15 @@ public:
 
     // The next token, or an empty view when none is left.
     std::string_view next() {
-        while (at_ < end_ && is_separator(*at_)) ++at_;
+        while (at_ < end_ && is_white_space(*at_)) ++at_;
         const unsigned char* const start = at_;
-        while (at_ < end_ && !is_separator(*at_)) ++at_;
+        while (at_ < end_ && !is_white_space(*at_)) ++at_;
         return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(at_ - start)};
     }
 
     // The value of the next token; false when none is left.
     bool next_value(TokenValue& parsed) {
-        while (at_ < end_ && is_separator(*at_)) ++at_;
+        while (at_ < end_ && is_white_space(*at_)) ++at_;
         if (at_ == end_) return false;
         if (end_ - at_ > 8 && read_short_token(parsed)) return true;
         parsed = token_value(next());
@@ -85,7 +81,7 @@ private:
         // A byte of `not_digit` is zero exactly where the text holds "0" or "1".
         const std::uint64_t not_digit = (word & 0xFEFEFEFEFEFEFEFEu) ^ 0x3030303030303030u;
         const unsigned length = not_digit == 0 ? 8u : static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
-        if (length == 0 || !is_separator(at_[length])) return false;
+        if (length == 0 || !is_white_space(at_[length])) return false;
         // Gather the low bit of each digit byte, first digit highest.
         const std::uint64_t bits = (word - 0x3030303030303030u) & 0x0101010101010101u & low_bytes(length);
         parsed = {TokenFault::None, static_cast<unsigned>((bits * 0x8040201008040201u) >> 56) >> (8 - length)};
