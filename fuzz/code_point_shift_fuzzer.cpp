@@ -11,7 +11,9 @@
 
 #include "cipher/code_point_shift.hpp"
 #include "cipher/operations.hpp"
+#include "cipher/utf8.hpp"
 #include "fuzz_support.hpp"
+#include "support/code_point_lists.hpp"
 
 namespace {
 
