@@ -12,7 +12,6 @@ namespace zep {
 namespace messages {
 inline constexpr std::string_view invalid_utf8 = "输入文本不是合法的 UTF-8 编码。";
 inline constexpr std::string_view code_point_out_of_range = "位移后的码点超出有效 Unicode 范围。";
-inline constexpr std::string_view unencodable_code_point = "存在无法编码为 UTF-8 的码点。";
 }  // namespace messages
 
 // `delta` is the signed move added to every code point, as shift_delta makes it (at most 2^31

@@ -10,6 +10,12 @@
 
 namespace zep {
 
+namespace messages {
+// Only encode_utf8 can meet a value that is no scalar value: the codec's check rejects any move
+// that would make one.
+inline constexpr std::string_view unencodable_code_point = "存在无法编码为 UTF-8 的码点。";
+}  // namespace messages
+
 // Decodes RFC 3629 UTF-8 into `code_points` (passed empty); rejects every other byte sequence.
 OperationResult decode_utf8(std::string_view text, std::vector<std::uint32_t>& code_points);
 
