@@ -6,19 +6,11 @@
 #include <cstring>
 
 #include "cipher/byte_survey.hpp"
-#include "cipher/code_point_shift.hpp"
 #include "cipher/token_scan.hpp"
+#include "cipher/white_space.hpp"
 
 namespace zep {
 namespace {
-
-// The move that encryption makes in a direction; decryption makes the opposite one.
-std::int64_t encode_delta(std::int32_t shift, Direction direction) {
-    return shift_delta(shift, direction);
-}
-std::int64_t decode_delta(std::int32_t shift, Direction direction) {
-    return -shift_delta(shift, direction);
-}
 
 bool in_byte_range(std::int64_t value) {
     return value >= 0 && value <= 0xFF;
@@ -45,10 +37,6 @@ std::string_view fault_message(TokenFault fault) {
     return fault == TokenFault::TooLong ? messages::legacy_token_too_long : messages::legacy_not_binary;
 }
 
-OperationResult failure(std::string_view message) {
-    return {false, {}, std::string(message)};
-}
-
 // Walks the tokens of a text without copying them.
 class TokenCursor {
 public:
@@ -57,15 +45,15 @@ public:
 
     // The next token, or an empty view when none is left.
     std::string_view next() {
-        while (at_ < end_ && is_token_separator(*at_)) ++at_;
+        while (at_ < end_ && is_white_space(*at_)) ++at_;
         const unsigned char* const start = at_;
-        while (at_ < end_ && !is_token_separator(*at_)) ++at_;
+        while (at_ < end_ && !is_white_space(*at_)) ++at_;
         return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(at_ - start)};
     }
 
     // The value of the next token; false when none is left.
     bool next_value(TokenValue& parsed) {
-        while (at_ < end_ && is_token_separator(*at_)) ++at_;
+        while (at_ < end_ && is_white_space(*at_)) ++at_;
         if (at_ == end_) return false;
         if (end_ - at_ > 8 && read_short_token(parsed)) return true;
         parsed = token_value(next());
@@ -80,7 +68,7 @@ private:
         // A byte of `not_digit` is zero exactly where the text holds "0" or "1".
         const std::uint64_t not_digit = (word & 0xFEFEFEFEFEFEFEFEu) ^ 0x3030303030303030u;
         const unsigned length = not_digit == 0 ? 8u : static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
-        if (length == 0 || !is_token_separator(at_[length])) return false;
+        if (length == 0 || !is_white_space(at_[length])) return false;
         // Gather the low bit of each digit byte, first digit highest.
         const std::uint64_t bits = word & 0x0101010101010101u & (~std::uint64_t{0} >> (64 - 8 * length));
         parsed = {TokenFault::None, static_cast<unsigned>((bits * 0x8040201008040201u) >> 56) >> (8 - length)};
@@ -97,8 +85,6 @@ private:
 struct alignas(16) Token {
     std::array<char, 15> text;
     std::uint8_t spaced_length;  // the digits and the space
-
-    [[nodiscard]] std::string_view digits() const { return {text.data(), spaced_length - 1u}; }
 };
 static_assert(sizeof(Token) == 16);
 
@@ -126,51 +112,8 @@ const Token& moved_token(char byte, std::int64_t delta) {
 
 }  // namespace
 
-std::string byte_to_binary_string(std::uint8_t value) {
-    return std::string(byte_tokens[value].digits());
-}
-
-std::vector<std::string> split_tokens(std::string_view input) {
-    std::vector<std::string> tokens;
-    TokenCursor cursor(input);
-    for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next()) {
-        tokens.emplace_back(token);
-    }
-    return tokens;
-}
-
-OperationResult parse_binary_token(std::string_view token) {
-    const TokenValue parsed = token_value(token);
-    if (parsed.fault != TokenFault::None) return failure(fault_message(parsed.fault));
-    return {true, std::string(1, static_cast<char>(parsed.value)), {}};
-}
-
-OperationResult encode_binary_legacy(std::string_view text, std::int32_t shift, Direction direction) {
-    const Verdict verdict = check_legacy_encode(text, shift, direction);
-    if (!verdict.ok()) return failure(verdict.error);
-    StringSink sink(verdict.output_size);
-    emit_legacy_encode(text, shift, direction, sink);
-    return {true, sink.take(), {}};
-}
-
-OperationResult decode_binary_legacy(const std::vector<std::string>& tokens, std::int32_t shift, Direction direction) {
-    if (tokens.empty()) return failure(messages::legacy_empty_input);
-    const std::int64_t delta = decode_delta(shift, direction);
-    std::string output;
-    output.reserve(tokens.size());
-    for (const std::string& token : tokens) {
-        OperationResult parsed = parse_binary_token(token);
-        if (!parsed.success) return parsed;
-        const std::int64_t shifted = static_cast<unsigned char>(parsed.output[0]) + delta;
-        if (!in_byte_range(shifted)) return failure(messages::legacy_decode_out_of_range);
-        output.push_back(static_cast<char>(shifted));
-    }
-    return {true, std::move(output), {}};
-}
-
-Verdict check_legacy_encode(std::string_view text, std::int32_t shift, Direction direction) {
+Verdict check_legacy_encode(std::string_view text, std::int64_t delta) {
     if (text.empty()) return {};
-    const std::int64_t delta = encode_delta(shift, direction);
     const ByteSurvey survey = survey_bytes(text, static_cast<unsigned char>(delta));
     if (!in_byte_range(survey.lowest + delta) || !in_byte_range(survey.highest + delta)) {
         return {messages::legacy_encode_out_of_range, 0};
@@ -178,14 +121,13 @@ Verdict check_legacy_encode(std::string_view text, std::int32_t shift, Direction
     return {{}, survey.digits + text.size() - 1};  // and the separating spaces
 }
 
-void emit_legacy_encode(std::string_view text, std::int32_t shift, Direction direction, ByteSink& sink) {
+void emit_legacy_encode(std::string_view text, std::int64_t delta, ByteSink& sink) {
     if (text.empty()) return;
     // Small pieces, so that a buffered sink fills nearly up before it passes them on.
     constexpr std::size_t chunk_size = 512;
     // Nine bytes a token with its space; each token is copied as its whole slot.
     constexpr std::size_t room = chunk_size * 9 + sizeof(Token);
     static_assert(room <= ByteSink::largest_reservation);
-    const std::int64_t delta = encode_delta(shift, direction);
     const auto put = [](char*& out, const Token& token) {
         std::memcpy(out, &token, sizeof token);
         out += token.spaced_length;
@@ -218,8 +160,7 @@ void emit_legacy_encode(std::string_view text, std::int32_t shift, Direction dir
 // passes.
 constexpr std::size_t shortest_for_blocks = 256;
 
-Verdict check_legacy_decode(std::string_view tokens, std::int32_t shift, Direction direction) {
-    const std::int64_t delta = decode_delta(shift, direction);
+Verdict check_legacy_decode(std::string_view tokens, std::int64_t delta) {
     if (tokens.size() >= shortest_for_blocks) {
         const TokenScan scan = scan_binary_tokens(tokens, delta);
         if (scan.regular && scan.fits && scan.count != 0) return {{}, scan.count};
@@ -235,14 +176,14 @@ Verdict check_legacy_decode(std::string_view tokens, std::int32_t shift, Directi
     return {{}, count};
 }
 
-void emit_legacy_decode(std::string_view tokens, std::int32_t shift, Direction direction, ByteSink& sink) {
-    const auto delta = static_cast<unsigned>(decode_delta(shift, direction));
-    if (tokens.size() >= shortest_for_blocks) return decode_binary_tokens(tokens, delta, sink);
+void emit_legacy_decode(std::string_view tokens, std::int64_t delta, ByteSink& sink) {
+    const auto byte_delta = static_cast<unsigned>(delta);
+    if (tokens.size() >= shortest_for_blocks) return decode_binary_tokens(tokens, byte_delta, sink);
     // No more tokens than bytes, so one reservation holds them all.
     static_assert(shortest_for_blocks <= ByteSink::largest_reservation);
     char* out = sink.reserve(tokens.size());
     TokenCursor cursor(tokens);
-    for (TokenValue parsed; cursor.next_value(parsed);) *out++ = static_cast<char>(parsed.value + delta);
+    for (TokenValue parsed; cursor.next_value(parsed);) *out++ = static_cast<char>(parsed.value + byte_delta);
     sink.commit(out);
 }
 

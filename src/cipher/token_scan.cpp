@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cipher/white_space.hpp"
+
 // ZEP_PORTABLE_KERNELS builds the portable code on x86-64 too, for its tests.
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(ZEP_PORTABLE_KERNELS)
 #include <emmintrin.h>
@@ -62,7 +64,7 @@ ZEP_INLINE ByteClasses classify(const unsigned char* at) {
     for (unsigned i = 0; i < block_size; ++i) {
         classes.digits |= std::uint64_t{is_digit(at[i])} << i;
         classes.ones |= std::uint64_t{at[i] == '1'} << i;
-        classes.separators |= std::uint64_t{is_token_separator(at[i])} << i;
+        classes.separators |= std::uint64_t{is_white_space(at[i])} << i;
     }
     return classes;
 }
@@ -192,10 +194,10 @@ bool walk_text(std::string_view text, Walk&& walk) {
         return true;
     }
     const unsigned char* head_end = begin + before;
-    while (head_end < begin + before + search && !is_token_separator(*head_end)) ++head_end;
+    while (head_end < begin + before + search && !is_white_space(*head_end)) ++head_end;
     const unsigned char* tail_begin = end - after;
-    while (tail_begin > end - after - search && !is_token_separator(*tail_begin)) --tail_begin;
-    const bool cut_between_tokens = is_token_separator(*head_end) && is_token_separator(*tail_begin);
+    while (tail_begin > end - after - search && !is_white_space(*tail_begin)) --tail_begin;
+    const bool cut_between_tokens = is_white_space(*head_end) && is_white_space(*tail_begin);
     walk_copy(begin, head_end);
     walk(head_end, tail_begin);
     walk_copy(tail_begin, end);

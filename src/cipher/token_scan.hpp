@@ -9,15 +9,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "cipher/byte_sink.hpp"
+#include "console/byte_sink.hpp"
 
 namespace zep {
-
-// The six separators of token text: space, tab, line feed, vertical tab, form feed and carriage
-// return, as the classic locale classifies white space.
-constexpr bool is_token_separator(unsigned char byte) {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
 
 // Eight bytes of text as one word, the first byte lowest.
 inline std::uint64_t load_word(const unsigned char* at) {
