@@ -1,5 +1,6 @@
 #include "console/streams.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -8,7 +9,18 @@ namespace zep {
 namespace {
 
 constexpr std::size_t output_buffer_size = 64 * 1024;
-constexpr std::size_t input_buffer_size = 64 * 1024;
+// The line buffer starts as one block of address space large enough for most lines, so that a long
+// line is read into pages backed large from the start instead of into a buffer grown, moved and
+// advised piece by piece, whose pages cost dearly to walk on first touch. Only what is read into
+// it is ever backed by memory: reads ask for no more than the bytes already held, or a step.
+constexpr std::size_t read_step = 64 * 1024;
+constexpr std::size_t smallest_buffer = read_step;
+constexpr std::size_t largest_first_buffer = std::size_t{1} << 30;
+
+// The first size of the line buffer: what the source expects to hand over and a byte, within bounds.
+std::size_t first_buffer_size(std::size_t size_hint) {
+    return std::clamp(size_hint + 1, smallest_buffer, largest_first_buffer);
+}
 
 }  // namespace
 
@@ -78,23 +90,33 @@ bool LineReader::read_line(std::string_view& line) {
     return true;
 }
 
+void LineReader::grow() {
+    std::size_t wanted = capacity_ == 0 ? first_buffer_size(source_.size_hint()) : capacity_ * 2;
+    void* moved = std::realloc(buffer_, wanted);
+    if (moved == nullptr && capacity_ == 0) {
+        // Where the large first block cannot be had, the buffer starts small and grows.
+        wanted = smallest_buffer;
+        moved = std::realloc(buffer_, wanted);
+    }
+    if (moved == nullptr) throw std::bad_alloc();
+    // realloc lets the system move the pages of a large line instead of copying them.
+    buffer_ = static_cast<char*>(moved);
+    capacity_ = wanted;
+    advise_large_buffer(buffer_, capacity_);
+}
+
 bool LineReader::fill() {
     if (begin_ != 0) {
         std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
-    if (end_ == capacity_) {
-        // realloc lets the system move the pages of a large line instead of copying them.
-        const std::size_t grown = capacity_ == 0 ? input_buffer_size : capacity_ * 2;
-        void* moved = std::realloc(buffer_, grown);
-        if (moved == nullptr) throw std::bad_alloc();
-        buffer_ = static_cast<char*>(moved);
-        capacity_ = grown;
-        advise_large_buffer(buffer_, capacity_);
-    }
+    if (end_ == capacity_) grow();
     tied_.flush();
-    const ReadResult result = source_.read(buffer_ + end_, capacity_ - end_);
+    // A read takes as much again as the line so far holds, so the bytes held stay within twice the
+    // line, however large the file behind it.
+    const std::size_t ask = std::min(capacity_ - end_, std::max(read_step, end_));
+    const ReadResult result = source_.read(buffer_ + end_, ask);
     if (result.count != 0) {
         end_ += result.count;
         return true;

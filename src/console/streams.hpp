@@ -44,6 +44,9 @@ public:
     virtual ReadResult read(char* buffer, std::size_t capacity) = 0;
     // Hands back the last `count` bytes read, which were not used, where the source can take them.
     virtual void unread(std::size_t /*count*/) {}
+    // How many bytes the source expects to hand over: what is left of a file, or for a stream of
+    // unknown length a size worth preparing for; 0 to start small.
+    [[nodiscard]] virtual std::size_t size_hint() { return 0; }
 
 protected:
     ~InputSource() = default;
@@ -54,6 +57,14 @@ class StandardInput final : public InputSource {
 public:
     ReadResult read(char* buffer, std::size_t capacity) override { return read_input(buffer, capacity); }
     void unread(std::size_t count) override { unread_input(count); }
+    std::size_t size_hint() override {
+        const std::size_t left = input_size_left();
+        return left != 0 ? left : unknown_length_hint;
+    }
+
+private:
+    // A pipe or a terminal may bring a long line as well as a short one; address space is cheap.
+    static constexpr std::size_t unknown_length_hint = std::size_t{64} << 20;
 };
 
 // Reads one line at a time into memory of its own, so that a line once read cannot change, whatever
@@ -78,6 +89,7 @@ public:
     [[nodiscard]] IoError error() const { return error_; }
 
 private:
+    void grow();
     bool fill();
 
     InputSource& source_;

@@ -66,6 +66,13 @@ ReadResult read_input(char* buffer, std::size_t capacity) {
     }
 }
 
+std::size_t input_size_left() {
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+    const off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    return position >= 0 && position < status.st_size ? static_cast<std::size_t>(status.st_size - position) : 0;
+}
+
 void unread_input(std::size_t count) {
     if (count != 0) ::lseek(STDIN_FILENO, -static_cast<off_t>(count), SEEK_CUR);
 }

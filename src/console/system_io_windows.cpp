@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -159,6 +161,14 @@ ReadResult read_input(char* buffer, std::size_t capacity) {
     const int count = _read(0, buffer, static_cast<unsigned>(std::min<std::size_t>(capacity, largest_request)));
     if (count < 0) return {0, error_from(errno)};
     return {static_cast<std::size_t>(count), {}};
+}
+
+std::size_t input_size_left() {
+    if (console_input) return 0;
+    struct _stat64 status {};
+    if (_fstat64(0, &status) != 0 || (status.st_mode & _S_IFREG) == 0) return 0;
+    const long long position = _telli64(0);
+    return position >= 0 && position < status.st_size ? static_cast<std::size_t>(status.st_size - position) : 0;
 }
 
 void unread_input(std::size_t count) {
