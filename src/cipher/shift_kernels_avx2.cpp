@@ -41,6 +41,9 @@ constexpr std::size_t block = 32;
 constexpr std::size_t lookahead = 3;
 // The hardware prefetcher of some virtual machines does not keep these loops fed.
 constexpr std::size_t prefetch_distance = 2048;
+// A block with at most this many characters that change length is done in place around them;
+// with more, it goes to the plain code whole.
+constexpr int few_changes = 2;
 
 ZEP_AVX2 inline __m256i load(const unsigned char* at) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
@@ -171,15 +174,28 @@ ZEP_AVX2 inline Window window_at(const unsigned char* at) {
 
 // All ones where the character that starts there is the bound's code point or above. Meaningless
 // on continuation bytes.
+ZEP_AVX2 inline __m256i above_or_equal_then(const VectorBound& bound, const Window& window, std::size_t i,
+                                             __m256i then) {
+    const __m256i above = _mm256_cmpgt_epi8(window.at[i], bound.above[i]);
+    const __m256i equal = _mm256_cmpeq_epi8(window.at[i], bound.above[i]);
+    return _mm256_or_si256(above, _mm256_and_si256(equal, then));
+}
+
 ZEP_AVX2 inline __m256i reaches(const VectorBound& bound, const Window& window) {
-    std::size_t i = bound.depth - 1;
-    __m256i result = _mm256_cmpgt_epi8(window.at[i], bound.reached);
-    while (i-- > 0) {
-        const __m256i above = _mm256_cmpgt_epi8(window.at[i], bound.above[i]);
-        const __m256i equal = _mm256_cmpeq_epi8(window.at[i], bound.above[i]);
-        result = _mm256_or_si256(above, _mm256_and_si256(equal, result));
+    switch (bound.depth) {
+        case 1: return _mm256_cmpgt_epi8(window.at[0], bound.reached);
+        case 2: return above_or_equal_then(bound, window, 0, _mm256_cmpgt_epi8(window.at[1], bound.reached));
+        case 3:
+            return above_or_equal_then(
+                bound, window, 0,
+                above_or_equal_then(bound, window, 1, _mm256_cmpgt_epi8(window.at[2], bound.reached)));
+        default:
+            return above_or_equal_then(
+                bound, window, 0,
+                above_or_equal_then(
+                    bound, window, 1,
+                    above_or_equal_then(bound, window, 2, _mm256_cmpgt_epi8(window.at[3], bound.reached))));
     }
-    return result;
 }
 
 // reaches() for a block in which no lead byte equals the first byte of a bound that goes deeper.
@@ -242,9 +258,12 @@ ZEP_AVX2 VectorSet vector_set(const CodePointSet& set) {
 // `window` is null, else from all its bytes.
 ZEP_AVX2 inline __m256i members(const VectorSet& set, __m256i flipped_input, const Window* window) {
     __m256i result = set.at_zero ? bytes_of(-1) : _mm256_setzero_si256();
-    for (std::size_t i = 0; i < set.count; ++i) {
-        const __m256i above = window ? reaches(set.flips[i], *window) : reaches_by_lead(set.flips[i], flipped_input);
-        result = _mm256_xor_si256(result, above);
+    if (window) {
+        for (std::size_t i = 0; i < set.count; ++i) result = _mm256_xor_si256(result, reaches(set.flips[i], *window));
+    } else {
+        for (std::size_t i = 0; i < set.count; ++i) {
+            result = _mm256_xor_si256(result, reaches_by_lead(set.flips[i], flipped_input));
+        }
     }
     return result;
 }
@@ -390,9 +409,21 @@ public:
                         at += block, open = false;
                         continue;
                     }
-                } else if (same_lengths(at, input)) {
+                }
+                const std::uint32_t changed = changed_characters(at, input);
+                if (changed == 0) {
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), add_in_place(at, input));
                     at += block, out += block, open = true;
+                    continue;
+                }
+                if (count_of(changed) <= few_changes) {
+                    // The characters before the first one that changes are done in place; that
+                    // one goes to the plain code, and the next block starts behind it.
+                    const auto first = static_cast<std::size_t>(std::countr_zero(changed));
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), add_in_place(at, input));
+                    at += first, out += first;
+                    at = emit_characters(at, at + 1, end, delta_, out);
+                    open = false;
                     continue;
                 }
                 const unsigned char* const stop = at + block;
@@ -431,14 +462,15 @@ private:
         return out;
     }
 
-    // No character that starts in the block changes its length or leaves the scalar values.
-    ZEP_AVX2 bool same_lengths(const unsigned char* at, __m256i input) const {
+    // The positions of the characters that start in the block and change their length or leave
+    // the scalar values.
+    ZEP_AVX2 std::uint32_t changed_characters(const unsigned char* at, __m256i input) const {
         const std::uint32_t starts = bits_of(starts_character(input));
         const __m256i flipped_input = _mm256_xor_si256(input, bytes_of(0x80));
         Window window;
         const Window* whole = nullptr;
         if (needs_whole_bytes(screen_, input)) window = window_at(at), whole = &window;
-        return (bits_of(members(changed_, flipped_input, whole)) & starts) == 0;
+        return bits_of(members(changed_, flipped_input, whole)) & starts;
     }
 
     // The block with the shift added to every character in place. A continuation byte adds its
