@@ -89,45 +89,75 @@ ZEP_AVX2 inline __m256i earlier(__m256i input, __m256i previous) {
 }
 
 // Error bits for a pair of bytes: the byte before (its two nibbles) and this one (its high nibble).
-constexpr unsigned char too_short = 1 << 0;   // 11______ 0_______ or 11______ 11______
-constexpr unsigned char too_long = 1 << 1;    // 0_______ 10______
-constexpr unsigned char overlong_3 = 1 << 2;  // 11100000 100_____
-constexpr unsigned char too_large = 1 << 3;   // 11110100 1001____ and above
-constexpr unsigned char surrogate = 1 << 4;   // 11101101 101_____
-constexpr unsigned char overlong_2 = 1 << 5;  // 1100000_ 10______
-constexpr unsigned char too_large_1000 = 1 << 6;  // 11110101 1000____ and above
-constexpr unsigned char overlong_4 = 1 << 6;      // 11110000 1000____
+constexpr unsigned char too_short = 1 << 0;          // 11______ 0_______ or 11______ 11______
+constexpr unsigned char too_long = 1 << 1;           // 0_______ 10______
+constexpr unsigned char overlong_3 = 1 << 2;         // 11100000 100_____
+constexpr unsigned char too_large = 1 << 3;          // 11110100 1001____ and above
+constexpr unsigned char surrogate = 1 << 4;          // 11101101 101_____
+constexpr unsigned char overlong_2 = 1 << 5;         // 1100000_ 10______
+constexpr unsigned char too_large_1000 = 1 << 6;     // 11110101 1000____ and above
+constexpr unsigned char overlong_4 = 1 << 6;         // 11110000 1000____
 constexpr unsigned char two_continuations = 1 << 7;  // 10______ 10______
 constexpr unsigned char carry = too_short | too_long | two_continuations;
 
-constexpr std::array<unsigned char, 16> first_high = {
-    too_long, too_long, too_long, too_long, too_long, too_long, too_long, too_long,
-    two_continuations, two_continuations, two_continuations, two_continuations,
-    too_short | overlong_2, too_short, too_short | overlong_3 | surrogate,
-    too_short | too_large | too_large_1000 | overlong_4};
-constexpr std::array<unsigned char, 16> first_low = {
-    carry | overlong_3 | overlong_2 | overlong_4, carry | overlong_2, carry, carry,
-    carry | too_large, carry | too_large | too_large_1000, carry | too_large | too_large_1000,
-    carry | too_large | too_large_1000, carry | too_large | too_large_1000, carry | too_large | too_large_1000,
-    carry | too_large | too_large_1000, carry | too_large | too_large_1000, carry | too_large | too_large_1000,
-    carry | too_large | too_large_1000 | surrogate, carry | too_large | too_large_1000,
-    carry | too_large | too_large_1000};
+constexpr std::array<unsigned char, 16> first_high = {too_long,
+                                                      too_long,
+                                                      too_long,
+                                                      too_long,
+                                                      too_long,
+                                                      too_long,
+                                                      too_long,
+                                                      too_long,
+                                                      two_continuations,
+                                                      two_continuations,
+                                                      two_continuations,
+                                                      two_continuations,
+                                                      too_short | overlong_2,
+                                                      too_short,
+                                                      too_short | overlong_3 | surrogate,
+                                                      too_short | too_large | too_large_1000 | overlong_4};
+constexpr std::array<unsigned char, 16> first_low = {carry | overlong_3 | overlong_2 | overlong_4,
+                                                     carry | overlong_2,
+                                                     carry,
+                                                     carry,
+                                                     carry | too_large,
+                                                     carry | too_large | too_large_1000,
+                                                     carry | too_large | too_large_1000,
+                                                     carry | too_large | too_large_1000,
+                                                     carry | too_large | too_large_1000,
+                                                     carry | too_large | too_large_1000,
+                                                     carry | too_large | too_large_1000,
+                                                     carry | too_large | too_large_1000,
+                                                     carry | too_large | too_large_1000,
+                                                     carry | too_large | too_large_1000 | surrogate,
+                                                     carry | too_large | too_large_1000,
+                                                     carry | too_large | too_large_1000};
 constexpr std::array<unsigned char, 16> second_high = {
-    too_short, too_short, too_short, too_short, too_short, too_short, too_short, too_short,
+    too_short,
+    too_short,
+    too_short,
+    too_short,
+    too_short,
+    too_short,
+    too_short,
+    too_short,
     too_long | overlong_2 | two_continuations | overlong_3 | too_large_1000 | overlong_4,
     too_long | overlong_2 | two_continuations | overlong_3 | too_large,
     too_long | overlong_2 | two_continuations | surrogate | too_large,
     too_long | overlong_2 | two_continuations | surrogate | too_large,
-    too_short, too_short, too_short, too_short};
+    too_short,
+    too_short,
+    too_short,
+    too_short};
 
 // Nonzero bytes where `input`, read after `previous`, is no well-formed UTF-8. A character cut off
 // at the end of `input` shows in the next block.
 ZEP_AVX2 inline __m256i utf8_errors(__m256i input, __m256i previous) {
     const __m256i before = earlier<1>(input, previous);
-    const __m256i special = _mm256_and_si256(
-        _mm256_and_si256(table_lookup(first_high, high_nibbles(before)),
-                         table_lookup(first_low, _mm256_and_si256(before, bytes_of(0x0F)))),
-        table_lookup(second_high, high_nibbles(input)));
+    const __m256i special =
+        _mm256_and_si256(_mm256_and_si256(table_lookup(first_high, high_nibbles(before)),
+                                          table_lookup(first_low, _mm256_and_si256(before, bytes_of(0x0F)))),
+                         table_lookup(second_high, high_nibbles(input)));
     // A third or fourth byte must continue a character whose lead came two or three bytes before.
     const __m256i third = _mm256_subs_epu8(earlier<2>(input, previous), bytes_of(0xE0 - 0x80));
     const __m256i fourth = _mm256_subs_epu8(earlier<3>(input, previous), bytes_of(0xF0 - 0x80));
@@ -175,7 +205,7 @@ ZEP_AVX2 inline Window window_at(const unsigned char* at) {
 // All ones where the character that starts there is the bound's code point or above. Meaningless
 // on continuation bytes.
 ZEP_AVX2 inline __m256i above_or_equal_then(const VectorBound& bound, const Window& window, std::size_t i,
-                                             __m256i then) {
+                                            __m256i then) {
     const __m256i above = _mm256_cmpgt_epi8(window.at[i], bound.above[i]);
     const __m256i equal = _mm256_cmpeq_epi8(window.at[i], bound.above[i]);
     return _mm256_or_si256(above, _mm256_and_si256(equal, then));
@@ -234,9 +264,8 @@ ZEP_AVX2 Screen screen_of(const ByteBound* bounds, std::size_t count) {
 
 ZEP_AVX2 inline bool needs_whole_bytes(const Screen& screen, __m256i input) {
     if (screen.every_block) return true;
-    const __m256i hits =
-        _mm256_and_si256(_mm256_shuffle_epi8(screen.high, high_nibbles(input)),
-                         _mm256_shuffle_epi8(screen.low, _mm256_and_si256(input, bytes_of(0x0F))));
+    const __m256i hits = _mm256_and_si256(_mm256_shuffle_epi8(screen.high, high_nibbles(input)),
+                                          _mm256_shuffle_epi8(screen.low, _mm256_and_si256(input, bytes_of(0x0F))));
     return _mm256_testz_si256(hits, hits) == 0;
 }
 
@@ -298,8 +327,8 @@ public:
         const Window* whole = nullptr;
         if (needs_whole_bytes(screen_, input)) window = window_at(at), whole = &window;
         for (std::size_t i = 0; i < growth_.count; ++i) {
-            const __m256i reached = whole ? reaches(growth_vectors_[i], *whole)
-                                          : reaches_by_lead(growth_vectors_[i], flipped_input);
+            const __m256i reached =
+                whole ? reaches(growth_vectors_[i], *whole) : reaches_by_lead(growth_vectors_[i], flipped_input);
             grown_ += static_cast<std::size_t>(count_of(bits_of(reached) & starts));
         }
         out_of_range_ |= bits_of(members(off_scalar_values_, flipped_input, whole)) & starts;
@@ -326,8 +355,8 @@ private:
 // The first `count` lanes (count may be negative or above 32).
 ZEP_AVX2 inline __m256i first_lanes(std::ptrdiff_t count) {
     const auto limit = static_cast<int>(count < -1 ? -1 : count > 32 ? 32 : count);
-    const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                           21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                           22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
     return _mm256_cmpgt_epi8(bytes_of(limit), index);
 }
 
@@ -485,22 +514,26 @@ private:
         const __m256i c12 = _mm256_and_si256(c1, c2);
         const __m256i c123 = _mm256_and_si256(c12, c3);
         // Distances from the end of the character (masks count as -1).
-        const __m256i distance0 = _mm256_sub_epi8(_mm256_sub_epi8(_mm256_sub_epi8(_mm256_setzero_si256(), c1), c12), c123);
-        const __m256i distance1 = _mm256_sub_epi8(_mm256_sub_epi8(_mm256_setzero_si256(), c2), _mm256_and_si256(c2, c3));
+        const __m256i distance0 =
+            _mm256_sub_epi8(_mm256_sub_epi8(_mm256_sub_epi8(_mm256_setzero_si256(), c1), c12), c123);
+        const __m256i distance1 =
+            _mm256_sub_epi8(_mm256_sub_epi8(_mm256_setzero_si256(), c2), _mm256_and_si256(c2, c3));
         const __m256i distance2 = _mm256_sub_epi8(_mm256_setzero_si256(), c3);
         const __m256i payload = bytes_of(0x3F);
-        const __m256i sum1 = _mm256_add_epi8(_mm256_and_si256(next1, payload),
-                                             _mm256_shuffle_epi8(continuation_digits_, distance1));
-        const __m256i sum2 = _mm256_add_epi8(_mm256_and_si256(next2, payload),
-                                             _mm256_shuffle_epi8(continuation_digits_, distance2));
+        const __m256i sum1 =
+            _mm256_add_epi8(_mm256_and_si256(next1, payload), _mm256_shuffle_epi8(continuation_digits_, distance1));
+        const __m256i sum2 =
+            _mm256_add_epi8(_mm256_and_si256(next2, payload), _mm256_shuffle_epi8(continuation_digits_, distance2));
         const __m256i sum3 = _mm256_add_epi8(_mm256_and_si256(next3, payload),
                                              _mm256_shuffle_epi8(continuation_digits_, _mm256_setzero_si256()));
         const __m256i full = bytes_of(63);
         const __m256i carry3 = _mm256_and_si256(c3, _mm256_cmpgt_epi8(sum3, full));
         const __m256i carry2 = _mm256_and_si256(
-            c2, _mm256_or_si256(_mm256_cmpgt_epi8(sum2, full), _mm256_and_si256(_mm256_cmpeq_epi8(sum2, full), carry3)));
+            c2,
+            _mm256_or_si256(_mm256_cmpgt_epi8(sum2, full), _mm256_and_si256(_mm256_cmpeq_epi8(sum2, full), carry3)));
         const __m256i carry1 = _mm256_and_si256(
-            c1, _mm256_or_si256(_mm256_cmpgt_epi8(sum1, full), _mm256_and_si256(_mm256_cmpeq_epi8(sum1, full), carry2)));
+            c1,
+            _mm256_or_si256(_mm256_cmpgt_epi8(sum1, full), _mm256_and_si256(_mm256_cmpeq_epi8(sum1, full), carry2)));
         const __m256i index = _mm256_or_si256(distance0, _mm256_and_si256(c0, bytes_of(4)));
         const __m256i moved = _mm256_sub_epi8(_mm256_add_epi8(input, _mm256_shuffle_epi8(lead_digits_, index)), carry1);
         const __m256i continuation = _mm256_or_si256(_mm256_and_si256(moved, payload), bytes_of(0x80));

@@ -52,9 +52,9 @@ struct CodePointSet {
 // boundaries, those of its image, and the edges of the scalar values seen from the input.
 template <typename Property>
 [[nodiscard]] constexpr CodePointSet code_point_set(std::int64_t delta, Property has) {
-    const std::int64_t candidates[] = {0x80,         0x800,         0x10000,         0x80 - delta,
-                                       0x800 - delta, 0x10000 - delta, -delta,          0xD800 - delta,
-                                       0xE000 - delta, code_space_end - delta};
+    const std::int64_t candidates[] = {
+        0x80,   0x800,          0x10000,        0x80 - delta,          0x800 - delta, 0x10000 - delta,
+        -delta, 0xD800 - delta, 0xE000 - delta, code_space_end - delta};
     std::array<std::int64_t, std::size(candidates) + 1> starts{};
     std::size_t n = 0;
     for (const std::int64_t point : candidates) {
@@ -84,17 +84,16 @@ template <typename Property>
 
 // The characters whose image under `delta` is no scalar value.
 [[nodiscard]] constexpr CodePointSet moved_off_scalar_values(std::int64_t delta) {
-    return code_point_set(delta, [delta](std::int64_t code_point) {
-        return !is_valid_shifted_code_point(code_point + delta);
-    });
+    return code_point_set(
+        delta, [delta](std::int64_t code_point) { return !is_valid_shifted_code_point(code_point + delta); });
 }
 
 // The characters that `delta` moves off the scalar values or into another UTF-8 length.
 [[nodiscard]] constexpr CodePointSet changed_by(std::int64_t delta) {
     return code_point_set(delta, [delta](std::int64_t code_point) {
         const std::int64_t next = code_point + delta;
-        return !is_valid_shifted_code_point(next) ||
-               encoded_length(static_cast<std::uint32_t>(next)) != encoded_length(static_cast<std::uint32_t>(code_point));
+        return !is_valid_shifted_code_point(next) || encoded_length(static_cast<std::uint32_t>(next)) !=
+                                                         encoded_length(static_cast<std::uint32_t>(code_point));
     });
 }
 
