@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cipher/byte_sink.hpp"
 #include "cipher/shift_level.hpp"
+#include "console/byte_sink.hpp"
 
 namespace fuzz {
 

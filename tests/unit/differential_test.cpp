@@ -14,6 +14,7 @@
 #include "cipher/shift_level.hpp"
 #include "shift_cases.hpp"
 #include "shift_reference.hpp"
+#include "support/token_lists.hpp"
 
 namespace zep {
 namespace {
