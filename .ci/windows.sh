@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows stage: cross-builds main.exe with MinGW-w64, checks every shift level against the
 # plain rules, runs the black-box suite, the Windows stream and argument cases and a console
-# dialogue against it under Wine, and packs the release ZIP. Installs the Debian packages it needs; runs unattended (no standard input), as root or with
-# sudo. Leaves no process running.
+# dialogue against it under Wine, and packs the release ZIP. Installs the Debian packages it
+# needs; runs unattended (no standard input), as root or with sudo. Leaves no process running.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
