@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Windows stage: cross-builds main.exe with MinGW-w64, runs the black-box suite, the Windows
-# stream and argument cases and a console dialogue against it under Wine, and packs the release
-# ZIP. Installs the Debian packages it needs; runs unattended (no standard input), as root or with
-# sudo. Leaves no process running.
+# The Windows stage: cross-builds main.exe with MinGW-w64, checks every shift level against the
+# plain rules, runs the black-box suite, the Windows stream and argument cases and a console
+# dialogue against it under Wine, and packs the release ZIP. Installs the Debian packages it
+# needs; runs unattended (no standard input), as root or with sudo. Leaves no process running.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -56,6 +56,12 @@ wineserver -p
 wineboot -i </dev/null >"$wine_log" 2>&1
 wine "$exe" --help </dev/null >/dev/null 2>>"$wine_log"
 echo "prefix $WINEPREFIX ready"
+
+step "shift levels against the plain rules under Wine"
+# Every level of the code-point shift that the processor runs, on the block-edge, window and
+# damaged cases of the differential test (GoogleTest has no MinGW build here).
+cmake --build --preset windows-release --target shift_level_check
+wine "$build/tests/differential/shift_level_check.exe" </dev/null
 
 step "black-box suite under Wine"
 python3 tests/blackbox/run.py --exe "$exe" --wrapper wine --platform windows

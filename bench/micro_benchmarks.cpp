@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cipher/operations.hpp"
+#include "cipher/shift_level.hpp"
 #include "discard_sink.hpp"
 #include "sample_texts.hpp"
 
@@ -66,6 +67,46 @@ void run_stream(benchmark::State& state, OperationMode mode, MakeText make, bool
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
+// One pass of the code-point shift, check or emit, at one level of the kernels.
+void run_level(benchmark::State& state, zep::ShiftLevel level, bool emit, MakeText make) {
+    const std::string input = make(static_cast<std::size_t>(state.range(0)));
+    const zep::ShiftLevel chosen = zep::shift_level();
+    zep::force_shift_level(level);
+    const zep::Verdict verdict = zep::check_operation(OperationMode::Encrypt, shift, direction, input);
+    if (!verdict.ok()) state.SkipWithError(std::string(verdict.error).c_str());
+    for (auto _ : state) {
+        if (!verdict.ok()) break;
+        if (emit) {
+            bench::DiscardSink sink;
+            zep::emit_operation(OperationMode::Encrypt, shift, direction, input, sink);
+            benchmark::DoNotOptimize(sink.written());
+        } else {
+            benchmark::DoNotOptimize(zep::check_operation(OperationMode::Encrypt, shift, direction, input));
+        }
+    }
+    zep::force_shift_level(chosen);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
+}
+
+// Each pass of the code-point shift at every level that this processor runs.
+void register_levels() {
+    struct Text {
+        const char* name;
+        MakeText make;
+    };
+    const Text texts[] = {
+        {"printable_ascii", bench::printable_ascii_text}, {"cjk", bench::cjk_text}, {"mixed", bench::mixed_text}};
+    for (const zep::ShiftLevel level : zep::available_shift_levels()) {
+        for (const Text& text : texts) {
+            for (const bool emit : {false, true}) {
+                const std::string name =
+                    "level/" + std::string(zep::shift_level_name(level)) + (emit ? "/emit/" : "/check/") + text.name;
+                benchmark::RegisterBenchmark(name.c_str(), run_level, level, emit, text.make)->Arg(8 << 20);
+            }
+        }
+    }
+}
+
 // Every workload through both entries and the check alone, at a size that stays in cache and one that does not.
 void register_all() {
     struct Workload {
@@ -101,6 +142,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     register_all();
+    register_levels();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -66,6 +66,10 @@ std::string ascii_text(std::size_t size) {
     return build(size, [](Random& random) { return pick(random, 0x20, 0x7F - safe_shift); });
 }
 
+std::string printable_ascii_text(std::size_t size) {
+    return build(size, [](Random& random) { return pick(random, 0x20, 0x7E); });
+}
+
 std::string cjk_text(std::size_t size) {
     return build(size, [](Random& random) { return pick(random, 0x4E00, 0x9FFF); });
 }

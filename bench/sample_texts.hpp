@@ -14,6 +14,9 @@ inline constexpr int safe_shift = 7;
 // ASCII from the blank up, low enough that the text stays ASCII when moved up by `safe_shift`.
 [[nodiscard]] std::string ascii_text(std::size_t size);
 
+// Every printable ASCII character, braces and tilde included: moved up, some of them leave ASCII.
+[[nodiscard]] std::string printable_ascii_text(std::size_t size);
+
 // Characters of the CJK Unified Ideographs block, three bytes each.
 [[nodiscard]] std::string cjk_text(std::size_t size);
 

@@ -1,7 +1,8 @@
 // The code-point shift on any bytes, any shift and either direction.
 //
 // Input: one flag byte (bit 0 Decrypt instead of Encrypt, bit 1 the ignored direction Backward,
-// bit 2 treat the rest as code points for encode_utf8), a shift, then the text.
+// bit 2 treat the rest as code points for encode_utf8, bit 3 the next shift level that this
+// processor runs instead of the plain one), a shift, then the text.
 
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "cipher/code_point_shift.hpp"
 #include "cipher/operations.hpp"
+#include "cipher/shift_level.hpp"
 #include "cipher/utf8.hpp"
 #include "fuzz_support.hpp"
 #include "support/code_point_lists.hpp"
@@ -101,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_encode(input.rest());
         return 0;
     }
+    fuzz::choose_shift_level(flags >> 3 & 1);
     const OperationMode mode = flags & 1 ? OperationMode::Decrypt : OperationMode::Encrypt;
     const Direction direction = flags & 2 ? Direction::Backward : Direction::Forward;
     const std::int32_t shift = input.shift();

@@ -3,17 +3,21 @@
 // within the bounds of the reservation and the input's length, never a write out of bounds or an
 // endless loop. A wrong result is allowed here, so nothing is compared but sizes.
 //
-// Input: one byte choosing the operation (its low two bits), a shift, the bytes to emit.
+// Input: one byte choosing the operation (its low two bits) and the shift level (bit 2, as in the
+// code-point shift target), a shift, the bytes to emit.
 
 #include <cstdint>
 #include <string>
 
 #include "cipher/operations.hpp"
+#include "cipher/shift_level.hpp"
 #include "fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input input(data, size);
-    const auto mode = static_cast<zep::OperationMode>(input.byte() & 3);
+    const std::uint8_t choice = input.byte();
+    const auto mode = static_cast<zep::OperationMode>(choice & 3);
+    fuzz::choose_shift_level(choice >> 2 & 1);
     const std::int32_t shift = input.shift();
     const auto direction = (input.byte() & 1) != 0 ? zep::Direction::Backward : zep::Direction::Forward;
     const std::string_view text = input.rest();

@@ -11,7 +11,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cipher/shift_level.hpp"
 #include "console/byte_sink.hpp"
 
 namespace fuzz {
@@ -61,6 +63,13 @@ public:
 private:
     std::string_view rest_;
 };
+
+// Runs the code-point shift at the plain level (0) or the best one that this processor has (1),
+// so that one corpus covers both.
+inline void choose_shift_level(unsigned choice) {
+    static const std::vector<zep::ShiftLevel> levels = zep::available_shift_levels();
+    zep::force_shift_level(choice == 0 ? levels.front() : levels.back());
+}
 
 // Collects what a transform writes, giving each request for room a heap block of exactly the
 // size asked for: a write past the reserved room is a heap overflow that AddressSanitizer reports.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cipher/shift_kernels.hpp"
 #include "cipher/utf8.hpp"
 
 namespace zep {
@@ -44,7 +45,7 @@ const unsigned char* bytes_of(std::string_view text) {
 
 }  // namespace
 
-Verdict check_shift(std::string_view text, std::int64_t delta) {
+Verdict check_shift_scalar(std::string_view text, std::int64_t delta) {
     const unsigned char* at = bytes_of(text);
     const unsigned char* const end = at + text.size();
     std::size_t output_size = 0;
@@ -77,7 +78,23 @@ Verdict check_shift(std::string_view text, std::int64_t delta) {
     return {{}, output_size};
 }
 
-void emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink) {
+const unsigned char* emit_characters(const unsigned char* at, const unsigned char* stop, const unsigned char* end,
+                                     std::int64_t delta, char*& out) {
+    while (at < stop) {
+        std::uint32_t code_point = 0;
+        const auto available = static_cast<std::size_t>(end - at);
+        std::size_t length =
+            available >= 4 ? decode_sequence_at(at, code_point) : decode_sequence(at, available, code_point);
+        // Bytes that no check passed still move forward one at a time, each written as some
+        // character of at most four bytes: a wrong result, but within the reservation.
+        if (length == 0) length = 1, code_point = *at;
+        at += length;
+        out = encode_padded_code_point(static_cast<std::uint32_t>(code_point + delta), out);
+    }
+    return at;
+}
+
+void emit_shift_scalar(std::string_view text, std::int64_t delta, ByteSink& sink) {
     constexpr std::size_t chunk_size = 64 * block_size;
     static_assert((chunk_size + 3) * 4 <= ByteSink::largest_reservation);
     const unsigned char* at = bytes_of(text);
@@ -100,18 +117,7 @@ void emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink) {
                     continue;
                 }
             }
-            const unsigned char* const stop = std::min(chunk_end, at + block_size);
-            while (at < stop) {
-                std::uint32_t code_point = 0;
-                const auto available = static_cast<std::size_t>(end - at);
-                std::size_t length =
-                    available >= 4 ? decode_sequence_at(at, code_point) : decode_sequence(at, available, code_point);
-                // Bytes that no check passed still move forward one at a time, each written as some
-                // character of at most four bytes: a wrong result, but within the reservation.
-                if (length == 0) length = 1, code_point = *at;
-                at += length;
-                out = encode_padded_code_point(static_cast<std::uint32_t>(code_point + delta), out);
-            }
+            at = emit_characters(at, std::min(chunk_end, at + block_size), end, delta, out);
         }
         sink.commit(out);
     }

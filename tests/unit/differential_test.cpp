@@ -3,89 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "cipher/code_point_shift.hpp"
 #include "cipher/legacy_codec.hpp"
+#include "cipher/shift_level.hpp"
+#include "shift_cases.hpp"
+#include "shift_reference.hpp"
 #include "support/token_lists.hpp"
 #include "token_texts.hpp"
 
 namespace zep {
 namespace {
-
-// RFC 3629, section 4, as a table of well-formed byte sequences.
-std::optional<std::vector<std::uint32_t>> reference_decode(const std::string& text) {
-    struct Form {
-        unsigned char lead_low, lead_high, second_low, second_high;
-        int length;
-    };
-    static constexpr Form forms[] = {
-        {0x00, 0x7F, 0, 0, 1},       {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
-        {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3},
-        {0xF0, 0xF0, 0x90, 0xBF, 4}, {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
-    };
-    std::vector<std::uint32_t> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const Form* form = nullptr;
-        for (const Form& f : forms) {
-            if (lead >= f.lead_low && lead <= f.lead_high) form = &f;
-        }
-        if (form == nullptr || i + static_cast<std::size_t>(form->length) > text.size()) return std::nullopt;
-        std::uint32_t value = form->length == 1 ? lead : lead & (0xFFu >> (form->length + 1));
-        for (int k = 1; k < form->length; ++k) {
-            const auto byte = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            const bool second = k == 1;
-            if (second ? (byte < form->second_low || byte > form->second_high) : (byte < 0x80 || byte > 0xBF)) {
-                return std::nullopt;
-            }
-            value = value << 6 | (byte & 0x3Fu);
-        }
-        out.push_back(value);
-        i += static_cast<std::size_t>(form->length);
-    }
-    return out;
-}
-
-std::string reference_encode(std::uint32_t cp) {
-    std::string s;
-    if (cp < 0x80) {
-        s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | cp >> 6);
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        s += static_cast<char>(0xE0 | cp >> 12);
-        s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | cp >> 18);
-        s += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return s;
-}
-
-OperationResult reference_shift(const std::string& text, std::int32_t shift, Direction direction) {
-    const auto code_points = reference_decode(text);
-    if (!code_points) return {false, {}, std::string(messages::invalid_utf8)};
-    const std::int64_t delta = direction == Direction::Forward ? std::int64_t{shift} : -std::int64_t{shift};
-    std::string out;
-    for (const std::uint32_t cp : *code_points) {
-        const std::int64_t next = cp + delta;
-        if (next < 0 || next > 0x10FFFF || (next >= 0xD800 && next <= 0xDFFF)) {
-            return {false, {}, std::string(messages::code_point_out_of_range)};
-        }
-        out += reference_encode(static_cast<std::uint32_t>(next));
-    }
-    return {true, out, {}};
-}
 
 // Texts that mix long ASCII runs (the block paths) with characters near every boundary and,
 // sometimes, damaged bytes.
@@ -104,12 +37,12 @@ public:
                 case 1:
                     for (int k = pick(1, 70); k > 0; --k) s += static_cast<char>(pick(0, 0x7F));
                     break;
-                case 2: s += reference_encode(edges[pick(0, 10)]); break;
+                case 2: s += reference::encode(edges[pick(0, 10)]); break;
                 case 3: {
                     std::uint32_t cp;
                     do cp = static_cast<std::uint32_t>(pick(0, 0x10FFFF));
                     while (cp >= 0xD800 && cp <= 0xDFFF);
-                    s += reference_encode(cp);
+                    s += reference::encode(cp);
                     break;
                 }
                 case 4: s += static_cast<char>(pick(0x80, 0xFF)); break;
@@ -134,21 +67,66 @@ private:
     std::mt19937 random_;
 };
 
-TEST(Differential, CodePointShiftMatchesThePlainRules) {
-    TextMaker maker(20261215);
-    for (int round = 0; round < 30000; ++round) {
-        const std::string text = maker.text();
-        const std::int32_t shift = maker.shift();
+// Runs every shift of a test at one level of the kernels, and the level that the processor chose
+// again afterwards.
+class ShiftLevels : public ::testing::TestWithParam<ShiftLevel> {
+protected:
+    void SetUp() override {
+        const std::vector<ShiftLevel> levels = available_shift_levels();
+        if (std::find(levels.begin(), levels.end(), GetParam()) == levels.end()) {
+            GTEST_SKIP() << "this processor does not run " << shift_level_name(GetParam());
+        }
+        force_shift_level(GetParam());
+    }
+    void TearDown() override { force_shift_level(chosen_); }
+
+    // Both directions of one shift against the rules; stops the test at the first difference.
+    static void expect_as_the_rules(const std::string& text, std::int32_t shift) {
         for (const auto mode : {OperationMode::Encrypt, OperationMode::Decrypt}) {
             const Direction direction = mode == OperationMode::Encrypt ? Direction::Forward : Direction::Backward;
-            const OperationResult expected = reference_shift(text, shift, direction);
-            const OperationResult actual = execute_operation(mode, shift, Direction::Forward, text);
+            const OperationResult expected = reference::shift(text, shift, direction);
+            const OperationResult actual = cases::run_shift(mode, shift, text);
+            ASSERT_EQ(actual.error, expected.error) << ::testing::PrintToString(text) << " shift " << shift;
             ASSERT_EQ(actual.success, expected.success) << ::testing::PrintToString(text) << " shift " << shift;
             ASSERT_EQ(actual.output, expected.output) << ::testing::PrintToString(text) << " shift " << shift;
-            ASSERT_EQ(actual.error, expected.error) << ::testing::PrintToString(text) << " shift " << shift;
         }
     }
+
+    // For the case generators: the first difference is reported, the cases after it are skipped.
+    static void until_a_failure(const std::string& text, std::int32_t shift) {
+        if (!HasFatalFailure()) expect_as_the_rules(text, shift);
+    }
+
+private:
+    ShiftLevel chosen_ = shift_level();
+};
+
+TEST_P(ShiftLevels, RandomTextsMatchThePlainRules) {
+    TextMaker maker(20261215);
+    for (int round = 0; round < 30000; ++round) {
+        // Every other text is long enough for the vector kernels.
+        std::string text = maker.text();
+        if (round % 2 == 1) text += maker.text() + maker.text() + std::string(128, 'z') + maker.text();
+        ASSERT_NO_FATAL_FAILURE(expect_as_the_rules(text, maker.shift()));
+    }
 }
+
+TEST_P(ShiftLevels, EveryShortCharacterAroundTheBlockEdges) {
+    cases::for_each_block_edge_case(until_a_failure);
+}
+
+TEST_P(ShiftLevels, CharactersAtEveryShiftWindowBoundary) {
+    cases::for_each_window_boundary_case(until_a_failure);
+}
+
+TEST_P(ShiftLevels, DamagedTextsFailAsInvalidUtf8) {
+    cases::for_each_damaged_case(until_a_failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShiftLevels, ::testing::Values(ShiftLevel::Scalar, ShiftLevel::Avx2),
+                         [](const ::testing::TestParamInfo<ShiftLevel>& level) {
+                             return std::string(shift_level_name(level.param));
+                         });
 
 TEST(Differential, LegacyCodecMatchesThePlainRules) {
     TextMaker maker(7);

@@ -1,0 +1,145 @@
+#pragma once
+// The code-point bounds of shift_windows.hpp tested on the bytes of every character in a block of
+// 32, without decoding: "this character is X or above" for each bound, and membership of the sets
+// that a list of bounds describes.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "cipher/avx2_bytes.hpp"
+#include "cipher/shift_windows.hpp"
+
+namespace zep::avx2 {
+
+// A ByteBound ready for comparing: the bytes with their top bit flipped, so that signed compares
+// order them as unsigned bytes.
+struct VectorBound {
+    std::size_t depth;
+    __m256i above[4];   // a byte above this is above the bound at that depth
+    __m256i reached;    // the last byte that matters reaches the bound when above this
+    __m256i first_cut;  // a character reaches the bound when its lead byte is above this, if no
+                        // lead byte equals the bound's first one (or that is all that matters)
+};
+
+ZEP_AVX2 inline __m256i flipped(int byte) {
+    return bytes_of(byte ^ 0x80);
+}
+
+ZEP_AVX2 inline VectorBound vector_bound(std::uint32_t code_point) {
+    const ByteBound bound = byte_bound(code_point);
+    VectorBound vector{};
+    vector.depth = bound.depth;
+    for (std::size_t i = 0; i < bound.depth; ++i) vector.above[i] = flipped(bound.bytes[i]);
+    vector.reached = flipped(bound.bytes[bound.depth - 1] - 1);
+    vector.first_cut = bound.depth == 1 ? vector.reached : vector.above[0];
+    return vector;
+}
+
+// The four bytes from each position on, with their top bit flipped.
+struct Window {
+    __m256i at[4];
+};
+
+ZEP_AVX2 inline Window window_at(const unsigned char* at) {
+    Window window;
+    for (std::size_t i = 0; i < 4; ++i) window.at[i] = _mm256_xor_si256(load(at + i), bytes_of(0x80));
+    return window;
+}
+
+// All ones where the character that starts there is the bound's code point or above. Meaningless
+// on continuation bytes.
+ZEP_AVX2 inline __m256i above_or_equal_then(const VectorBound& bound, const Window& window, std::size_t i,
+                                            __m256i then) {
+    const __m256i above = _mm256_cmpgt_epi8(window.at[i], bound.above[i]);
+    const __m256i equal = _mm256_cmpeq_epi8(window.at[i], bound.above[i]);
+    return _mm256_or_si256(above, _mm256_and_si256(equal, then));
+}
+
+ZEP_AVX2 inline __m256i reaches(const VectorBound& bound, const Window& window) {
+    switch (bound.depth) {
+        case 1: return _mm256_cmpgt_epi8(window.at[0], bound.reached);
+        case 2: return above_or_equal_then(bound, window, 0, _mm256_cmpgt_epi8(window.at[1], bound.reached));
+        case 3:
+            return above_or_equal_then(
+                bound, window, 0,
+                above_or_equal_then(bound, window, 1, _mm256_cmpgt_epi8(window.at[2], bound.reached)));
+        default:
+            return above_or_equal_then(
+                bound, window, 0,
+                above_or_equal_then(
+                    bound, window, 1,
+                    above_or_equal_then(bound, window, 2, _mm256_cmpgt_epi8(window.at[3], bound.reached))));
+    }
+}
+
+// reaches() for a block in which no lead byte equals the first byte of a bound that goes deeper.
+ZEP_AVX2 inline __m256i reaches_by_lead(const VectorBound& bound, __m256i flipped_input) {
+    return _mm256_cmpgt_epi8(flipped_input, bound.first_cut);
+}
+
+// Finds the blocks that hold a lead byte equal to the first byte of some bound with more than one
+// byte, by a lookup of each nibble: every high nibble of such a byte has a bit, and the low
+// nibble's entry has the bits of the high nibbles that it pairs with. With more than eight high
+// nibbles the lookup would not be exact, and every block counts as such a block.
+struct Screen {
+    bool every_block = false;
+    __m256i high{};
+    __m256i low{};
+};
+
+ZEP_AVX2 inline Screen screen_of(const ByteBound* bounds, std::size_t count) {
+    std::array<unsigned char, 16> high{}, low{};
+    unsigned next_bit = 0;
+    Screen screen;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (bounds[i].depth == 1) continue;
+        const unsigned byte = bounds[i].bytes[0];
+        if (high[byte >> 4] == 0) {
+            if (next_bit == 8) screen.every_block = true;
+            if (screen.every_block) break;
+            high[byte >> 4] = static_cast<unsigned char>(1u << next_bit++);
+        }
+        low[byte & 0x0F] = static_cast<unsigned char>(low[byte & 0x0F] | high[byte >> 4]);
+    }
+    screen.high = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(high.data())));
+    screen.low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low.data())));
+    return screen;
+}
+
+ZEP_AVX2 inline bool needs_whole_bytes(const Screen& screen, __m256i input) {
+    if (screen.every_block) return true;
+    const __m256i hits = _mm256_and_si256(_mm256_shuffle_epi8(screen.high, high_nibbles(input)),
+                                          _mm256_shuffle_epi8(screen.low, _mm256_and_si256(input, bytes_of(0x0F))));
+    return _mm256_testz_si256(hits, hits) == 0;
+}
+
+struct VectorSet {
+    bool at_zero;
+    std::size_t count;
+    VectorBound flips[10];
+};
+
+ZEP_AVX2 inline VectorSet vector_set(const CodePointSet& set) {
+    VectorSet vector{};
+    vector.at_zero = set.at_zero;
+    vector.count = set.count;
+    for (std::size_t i = 0; i < set.count; ++i) vector.flips[i] = vector_bound(set.flips[i]);
+    return vector;
+}
+
+// All ones where the character that starts there belongs to the set: from its lead byte alone when
+// `window` is null, else from all its bytes.
+ZEP_AVX2 inline __m256i members(const VectorSet& set, __m256i flipped_input, const Window* window) {
+    __m256i result = set.at_zero ? bytes_of(-1) : _mm256_setzero_si256();
+    if (window) {
+        for (std::size_t i = 0; i < set.count; ++i) result = _mm256_xor_si256(result, reaches(set.flips[i], *window));
+    } else {
+        for (std::size_t i = 0; i < set.count; ++i) {
+            result = _mm256_xor_si256(result, reaches_by_lead(set.flips[i], flipped_input));
+        }
+    }
+    return result;
+}
+
+}  // namespace zep::avx2

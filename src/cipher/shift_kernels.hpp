@@ -1,0 +1,29 @@
+#pragma once
+// The interchangeable implementations behind check_shift and emit_shift: the plain one, which
+// runs everywhere, and the vector ones, which the processor chooses at start-up (shift_level.hpp).
+// Each takes the same arguments and keeps the same promises as the function it stands for.
+
+#include <cstdint>
+#include <string_view>
+
+#include "cipher/operations.hpp"
+
+namespace zep {
+
+[[nodiscard]] Verdict check_shift_scalar(std::string_view text, std::int64_t delta);
+void emit_shift_scalar(std::string_view text, std::int64_t delta, ByteSink& sink);
+
+// Moves the characters that start at `at`, one by one, until `stop` is reached or passed (by at
+// most three bytes, the rest of the last character), and writes them at `out`, moving it on.
+// Each character may write four bytes, of which those past its length are scratch. Bytes that are
+// no character move on one at a time; the result is then wrong, but stays within four bytes per
+// byte. Returns where it stopped.
+const unsigned char* emit_characters(const unsigned char* at, const unsigned char* stop, const unsigned char* end,
+                                     std::int64_t delta, char*& out);
+
+#if ZEP_SHIFT_AVX2
+[[nodiscard]] Verdict check_shift_avx2(std::string_view text, std::int64_t delta);
+void emit_shift_avx2(std::string_view text, std::int64_t delta, ByteSink& sink);
+#endif
+
+}  // namespace zep

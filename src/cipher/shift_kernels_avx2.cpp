@@ -1,0 +1,332 @@
+// The code-point shift with AVX2, 32 bytes at a time, in two passes over the text.
+//
+// The check validates the UTF-8 with the nibble-lookup method of Keiser and Lemire ("Validating
+// UTF-8 in less than one instruction per byte", 2021) and, on the same loads, compares every
+// character with the few code-point bounds where the shift changes something (shift_windows.hpp):
+// the bounds that make the image one byte longer give the exact output size by counting, those
+// where the image leaves the scalar values give the range failure.
+//
+// The emitter adds the shift straight to the UTF-8 bytes of a block whose characters all keep their
+// length, carrying between the six-bit digits of each character; a block of ASCII whose images
+// take one or two bytes is widened through a shuffle table; any other block goes to the plain
+// character-by-character code.
+//
+// Only the functions marked with the target attribute use AVX2, so the rest of this file and the
+// inline functions that it shares with others stay plain x86-64 code.
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "cipher/code_point_shift.hpp"
+#include "cipher/shift_kernels.hpp"
+#include "cipher/shift_windows.hpp"
+
+#if ZEP_SHIFT_AVX2
+#include "cipher/avx2_bytes.hpp"
+#include "cipher/shift_bounds_avx2.hpp"
+#include "cipher/utf8_errors_avx2.hpp"
+
+namespace zep {
+namespace {
+
+using namespace avx2;
+
+constexpr std::size_t block = 32;
+// The vector loops read three bytes past each block: the rest of a character that starts in it.
+constexpr std::size_t lookahead = 3;
+// The hardware prefetcher of some virtual machines does not keep these loops fed.
+constexpr std::size_t prefetch_distance = 2048;
+// A block with at most this many characters that change length is done in place around them;
+// with more, it goes to the plain code whole.
+constexpr int few_changes = 2;
+
+class Checker {
+public:
+    ZEP_AVX2 explicit Checker(std::int64_t delta) : growth_(growth_bounds(delta)) {
+        const CodePointSet off = moved_off_scalar_values(delta);
+        off_scalar_values_ = vector_set(off);
+        ByteBound bounds[std::tuple_size_v<decltype(off.flips)> + std::tuple_size_v<decltype(growth_.bounds)>];
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < off.count; ++i) bounds[count++] = byte_bound(off.flips[i]);
+        for (std::size_t i = 0; i < growth_.count; ++i) {
+            growth_vectors_[i] = vector_bound(growth_.bounds[i]);
+            bounds[count++] = byte_bound(growth_.bounds[i]);
+        }
+        screen_ = screen_of(bounds, count);
+    }
+
+    // One block at `at`, with lookahead bytes readable behind it; `lanes` marks the bytes that
+    // belong to the text.
+    ZEP_AVX2 void step(const unsigned char* at, __m256i lanes) {
+        const __m256i input = load(at);
+        errors_ = _mm256_or_si256(errors_, utf8_errors(input, previous_));
+        previous_ = input;
+        const std::uint32_t starts = bits_of(_mm256_and_si256(starts_character(input), lanes));
+        characters_ += static_cast<std::size_t>(count_of(starts));
+        const __m256i flipped_input = _mm256_xor_si256(input, bytes_of(0x80));
+        Window window;
+        const Window* whole = nullptr;
+        if (needs_whole_bytes(screen_, input)) window = window_at(at), whole = &window;
+        for (std::size_t i = 0; i < growth_.count; ++i) {
+            const __m256i reached =
+                whole ? reaches(growth_vectors_[i], *whole) : reaches_by_lead(growth_vectors_[i], flipped_input);
+            grown_ += static_cast<std::size_t>(count_of(bits_of(reached) & starts));
+        }
+        out_of_range_ |= bits_of(members(off_scalar_values_, flipped_input, whole)) & starts;
+    }
+
+    ZEP_AVX2 Verdict verdict() const {
+        if (!_mm256_testz_si256(errors_, errors_)) return {messages::invalid_utf8, 0};
+        if (out_of_range_ != 0) return {messages::code_point_out_of_range, 0};
+        return {{}, characters_ * (1 + growth_.everywhere) + grown_};
+    }
+
+private:
+    GrowthBounds growth_;
+    VectorSet off_scalar_values_{};
+    VectorBound growth_vectors_[3]{};
+    Screen screen_;
+    __m256i errors_ = _mm256_setzero_si256();
+    __m256i previous_ = _mm256_setzero_si256();
+    std::size_t characters_ = 0;
+    std::size_t grown_ = 0;
+    std::uint32_t out_of_range_ = 0;
+};
+
+// The first `count` lanes (count may be negative or above 32).
+ZEP_AVX2 inline __m256i first_lanes(std::ptrdiff_t count) {
+    const auto limit = static_cast<int>(count < -1 ? -1 : count > 32 ? 32 : count);
+    const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                           22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    return _mm256_cmpgt_epi8(bytes_of(limit), index);
+}
+
+// Output index lists that widen eight ASCII images to one or two bytes each: for bit i of the
+// index set, image i takes both bytes of its 16-bit lane, otherwise only the first.
+constexpr auto widening = [] {
+    std::array<std::array<unsigned char, 16>, 256> table{};
+    for (std::size_t mask = 0; mask < 256; ++mask) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < 8; ++i) {
+            table[mask][n++] = static_cast<unsigned char>(2 * i);
+            if (mask >> i & 1) table[mask][n++] = static_cast<unsigned char>(2 * i + 1);
+        }
+        for (; n < 16; ++n) table[mask][n] = 0x80;
+    }
+    return table;
+}();
+
+class Emitter {
+public:
+    ZEP_AVX2 explicit Emitter(std::int64_t delta) : delta_(delta) {
+        const CodePointSet changed = changed_by(delta);
+        changed_ = vector_set(changed);
+        ByteBound bounds[std::tuple_size_v<decltype(changed.flips)>];
+        for (std::size_t i = 0; i < changed.count; ++i) bounds[i] = byte_bound(changed.flips[i]);
+        screen_ = screen_of(bounds, changed.count);
+        // ASCII bytes whose image stays ASCII, or takes at most two bytes.
+        const std::int64_t lowest = delta < 0 ? -delta : 0;
+        const std::int64_t single_top = 0x7F - delta > 0x7F ? 0x7F : 0x7F - delta;
+        const std::int64_t double_top = 0x7FF - delta > 0x7F ? 0x7F : 0x7FF - delta;
+        single_ = lowest <= single_top;
+        double_ = lowest <= double_top;
+        lowest_ = bytes_of(static_cast<int>(single_ || double_ ? lowest : 0));
+        single_top_ = bytes_of(static_cast<int>(single_ ? single_top : 0));
+        double_top_ = bytes_of(static_cast<int>(double_ ? double_top : 0));
+        byte_delta_ = bytes_of(static_cast<int>(delta & 0xFF));
+        word_delta_ = _mm_set1_epi16(static_cast<short>(double_ ? delta : 0));
+        // What a byte adds, by its distance from the end of its character: a lead byte all the
+        // rest of the shift (modulo 256: the sum stays within its bits), a continuation byte its
+        // six-bit digit of the shift.
+        std::array<unsigned char, 16> digits{};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::int64_t rest = delta >> (6 * k);
+            digits[k] = static_cast<unsigned char>(rest & 0xFF);
+            digits[4 + k] = static_cast<unsigned char>(rest & 0x3F);
+        }
+        const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits.data()));
+        lead_digits_ = _mm256_broadcastsi128_si256(half);
+        continuation_digits_ = _mm256_broadcastsi128_si256(_mm_srli_si128(half, 4));
+    }
+
+    ZEP_AVX2 void run(std::string_view text, ByteSink& sink) const {
+        constexpr std::size_t chunk_size = 64 * block;
+        // A byte grows to at most four, and the last character may reach three bytes past the chunk.
+        static_assert((chunk_size + 3) * 4 <= ByteSink::largest_reservation);
+        const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+        const unsigned char* const end = at + text.size();
+        while (at < end) {
+            const std::size_t chunk = std::min(chunk_size, static_cast<std::size_t>(end - at));
+            char* out = sink.reserve((chunk + 3) * 4);
+            const unsigned char* const chunk_end = at + chunk;
+            // The last block wrote one byte per byte and may have left its last character open.
+            bool open = false;
+            // The plain code may end a block up to three bytes past its end, and so past chunk_end.
+            while (chunk_end - at >= static_cast<std::ptrdiff_t>(block) &&
+                   end - at >= static_cast<std::ptrdiff_t>(block + lookahead)) {
+                _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
+                const __m256i input = load(at);
+                if (bits_of(input) == 0) {
+                    if (single_ && within(input, single_top_)) {
+                        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_add_epi8(input, byte_delta_));
+                        at += block, out += block, open = false;
+                        continue;
+                    }
+                    if (double_ && within(input, double_top_)) {
+                        out = widen(at, out);
+                        at += block, open = false;
+                        continue;
+                    }
+                }
+                const std::uint32_t changed = changed_characters(at, input);
+                if (changed == 0) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), add_in_place(at, input));
+                    at += block, out += block, open = true;
+                    continue;
+                }
+                if (count_of(changed) <= few_changes) {
+                    // The characters before the first one that changes are done in place; that
+                    // one goes to the plain code, and the next block starts behind it.
+                    const auto first = static_cast<std::size_t>(std::countr_zero(changed));
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), add_in_place(at, input));
+                    at += first, out += first;
+                    at = emit_characters(at, at + 1, end, delta_, out);
+                    open = false;
+                    continue;
+                }
+                const unsigned char* const stop = at + block;
+                if (open) back_to_character_start(at, out);
+                at = emit_characters(at, stop, end, delta_, out);
+                open = false;
+            }
+            if (open) back_to_character_start(at, out);
+            at = emit_characters(at, chunk_end, end, delta_, out);
+            sink.commit(out);
+        }
+    }
+
+private:
+    // Every byte of an ASCII block in [lowest, top].
+    ZEP_AVX2 bool within(__m256i input, __m256i top) const {
+        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi8(lowest_, input), _mm256_cmpgt_epi8(input, top));
+        return _mm256_testz_si256(outside, outside) != 0;
+    }
+
+    // Eight bytes at a time: each image as one byte or as a two-byte form, then packed.
+    ZEP_AVX2 char* widen(const unsigned char* at, char* out) const {
+        for (std::size_t i = 0; i < block; i += 8) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + i));
+            const __m128i image = _mm_add_epi16(_mm_cvtepu8_epi16(bytes), word_delta_);
+            const __m128i two = _mm_cmpgt_epi16(image, _mm_set1_epi16(0x7F));
+            const __m128i lead = _mm_or_si128(_mm_srli_epi16(image, 6), _mm_set1_epi16(0xC0));
+            const __m128i trail = _mm_or_si128(_mm_and_si128(image, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+            const __m128i pair = _mm_or_si128(lead, _mm_slli_epi16(trail, 8));
+            const __m128i forms = _mm_blendv_epi8(image, pair, two);
+            const auto mask = static_cast<std::size_t>(_mm_movemask_epi8(_mm_packs_epi16(two, _mm_setzero_si128())));
+            const __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(widening[mask].data()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(forms, order));
+            out += 8 + _mm_popcnt_u32(static_cast<unsigned>(mask));
+        }
+        return out;
+    }
+
+    // The positions of the characters that start in the block and change their length or leave
+    // the scalar values.
+    ZEP_AVX2 std::uint32_t changed_characters(const unsigned char* at, __m256i input) const {
+        const std::uint32_t starts = bits_of(starts_character(input));
+        const __m256i flipped_input = _mm256_xor_si256(input, bytes_of(0x80));
+        Window window;
+        const Window* whole = nullptr;
+        if (needs_whole_bytes(screen_, input)) window = window_at(at), whole = &window;
+        return bits_of(members(changed_, flipped_input, whole)) & starts;
+    }
+
+    // The block with the shift added to every character in place. A continuation byte adds its
+    // digit and the carry from the byte after it within the character; the carry runs through at
+    // most three bytes.
+    ZEP_AVX2 __m256i add_in_place(const unsigned char* at, __m256i input) const {
+        const __m256i next1 = load(at + 1), next2 = load(at + 2), next3 = load(at + 3);
+        const __m256i c0 = continues_character(input);
+        const __m256i c1 = continues_character(next1);
+        const __m256i c2 = continues_character(next2);
+        const __m256i c3 = continues_character(next3);
+        const __m256i c12 = _mm256_and_si256(c1, c2);
+        const __m256i c123 = _mm256_and_si256(c12, c3);
+        // Distances from the end of the character (masks count as -1).
+        const __m256i distance0 =
+            _mm256_sub_epi8(_mm256_sub_epi8(_mm256_sub_epi8(_mm256_setzero_si256(), c1), c12), c123);
+        const __m256i distance1 =
+            _mm256_sub_epi8(_mm256_sub_epi8(_mm256_setzero_si256(), c2), _mm256_and_si256(c2, c3));
+        const __m256i distance2 = _mm256_sub_epi8(_mm256_setzero_si256(), c3);
+        const __m256i payload = bytes_of(0x3F);
+        const __m256i sum1 =
+            _mm256_add_epi8(_mm256_and_si256(next1, payload), _mm256_shuffle_epi8(continuation_digits_, distance1));
+        const __m256i sum2 =
+            _mm256_add_epi8(_mm256_and_si256(next2, payload), _mm256_shuffle_epi8(continuation_digits_, distance2));
+        const __m256i sum3 = _mm256_add_epi8(_mm256_and_si256(next3, payload),
+                                             _mm256_shuffle_epi8(continuation_digits_, _mm256_setzero_si256()));
+        const __m256i full = bytes_of(63);
+        const __m256i carry3 = _mm256_and_si256(c3, _mm256_cmpgt_epi8(sum3, full));
+        const __m256i carry2 = _mm256_and_si256(
+            c2,
+            _mm256_or_si256(_mm256_cmpgt_epi8(sum2, full), _mm256_and_si256(_mm256_cmpeq_epi8(sum2, full), carry3)));
+        const __m256i carry1 = _mm256_and_si256(
+            c1,
+            _mm256_or_si256(_mm256_cmpgt_epi8(sum1, full), _mm256_and_si256(_mm256_cmpeq_epi8(sum1, full), carry2)));
+        const __m256i index = _mm256_or_si256(distance0, _mm256_and_si256(c0, bytes_of(4)));
+        const __m256i moved = _mm256_sub_epi8(_mm256_add_epi8(input, _mm256_shuffle_epi8(lead_digits_, index)), carry1);
+        const __m256i continuation = _mm256_or_si256(_mm256_and_si256(moved, payload), bytes_of(0x80));
+        return _mm256_blendv_epi8(moved, continuation, c0);
+    }
+
+    // After a block written one byte per byte, the character open at its end starts again at its
+    // lead byte, at most three bytes back, and is written over by the plain code.
+    static void back_to_character_start(const unsigned char*& at, char*& out) {
+        std::size_t back = 0;
+        while (back < 3 && (at[-static_cast<std::ptrdiff_t>(back)] & 0xC0) == 0x80) ++back;
+        at -= back;
+        out -= back;
+    }
+
+    std::int64_t delta_;
+    VectorSet changed_{};
+    Screen screen_;
+    bool single_ = false;
+    bool double_ = false;
+    __m256i lowest_, single_top_, double_top_, byte_delta_;
+    __m128i word_delta_;
+    __m256i lead_digits_, continuation_digits_;
+};
+
+}  // namespace
+
+ZEP_AVX2 Verdict check_shift_avx2(std::string_view text, std::int64_t delta) {
+    Checker checker(delta);
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const end = at + text.size();
+    const __m256i all = bytes_of(-1);
+    for (; static_cast<std::size_t>(end - at) >= block + lookahead; at += block) {
+        _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
+        checker.step(at, all);
+    }
+    // The rest, with zeros behind it, which also end a character cut off by the end of the text.
+    unsigned char rest[3 * block] = {};
+    const auto left = static_cast<std::size_t>(end - at);
+    if (left != 0) std::memcpy(rest, at, left);
+    for (std::size_t offset = 0; offset < left + lookahead; offset += block) {
+        checker.step(rest + offset,
+                     first_lanes(static_cast<std::ptrdiff_t>(left) - static_cast<std::ptrdiff_t>(offset)));
+    }
+    return checker.verdict();
+}
+
+ZEP_AVX2 void emit_shift_avx2(std::string_view text, std::int64_t delta, ByteSink& sink) {
+    Emitter(delta).run(text, sink);
+}
+
+}  // namespace zep
+
+#endif

@@ -1,0 +1,123 @@
+#pragma once
+// Where a shift changes a character's UTF-8 length or moves it off the scalar values, stated as
+// bounds on the code points of the input. UTF-8 keeps code-point order, so a kernel tests these
+// bounds on the bytes of each character (see ByteBound) without decoding it.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "cipher/utf8.hpp"
+
+namespace zep {
+
+// One past the largest code point.
+inline constexpr std::int64_t code_space_end = 0x110000;
+
+// A code point X as the bytes that decide "this character is X or above": the UTF-8 form of X,
+// without trailing 0x80 bytes, which every continuation byte reaches anyway. A character whose
+// lead byte is above bytes[0] is above X; one whose lead equals it has the same length as X and
+// is compared on its next bytes the same way.
+struct ByteBound {
+    std::size_t depth = 0;  // 1 to 4 bytes that matter
+    std::array<unsigned char, 4> bytes{};
+};
+
+// `value` lies in (0, code_space_end). Surrogate values are encoded like others: no input holds
+// them, and their place in the byte order is where their code points would be.
+[[nodiscard]] constexpr ByteBound byte_bound(std::uint32_t value) {
+    ByteBound bound;
+    const std::size_t length = encoded_length(value);
+    const unsigned lead_marks[5] = {0, 0x00, 0xC0, 0xE0, 0xF0};
+    bound.bytes[0] = static_cast<unsigned char>(lead_marks[length] | value >> (6 * (length - 1)));
+    for (std::size_t i = 1; i < length; ++i) {
+        bound.bytes[i] = static_cast<unsigned char>(0x80 | (value >> (6 * (length - 1 - i)) & 0x3F));
+    }
+    bound.depth = length;
+    while (bound.depth > 1 && bound.bytes[bound.depth - 1] == 0x80) --bound.depth;
+    return bound;
+}
+
+// A property of a character's code point that a shift makes piecewise constant: its value at 0
+// and the code points where it flips. A character has the property when it lies above an odd
+// number of flips, counted from `at_zero`.
+struct CodePointSet {
+    bool at_zero = false;
+    std::size_t count = 0;
+    std::array<std::uint32_t, 10> flips{};
+};
+
+// The moves of `delta` after which a code point may change in a way that matters: its own length
+// boundaries, those of its image, and the edges of the scalar values seen from the input.
+template <typename Property>
+[[nodiscard]] constexpr CodePointSet code_point_set(std::int64_t delta, Property has) {
+    const std::int64_t candidates[] = {
+        0x80,   0x800,          0x10000,        0x80 - delta,          0x800 - delta, 0x10000 - delta,
+        -delta, 0xD800 - delta, 0xE000 - delta, code_space_end - delta};
+    std::array<std::int64_t, std::size(candidates) + 1> starts{};
+    std::size_t n = 0;
+    for (const std::int64_t point : candidates) {
+        if (point > 0 && point < code_space_end) starts[n++] = point;
+    }
+    std::sort(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(n));
+    n = static_cast<std::size_t>(std::unique(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(n)) -
+                                 starts.begin());
+    starts[n] = code_space_end;
+
+    CodePointSet set;
+    set.at_zero = has(0);
+    bool current = set.at_zero;
+    for (std::size_t i = 0; i < n; ++i) {
+        // No input holds a surrogate: a piece that starts among them is tested at 0xE000 and
+        // flips there, where its first possible character is, or not at all when it ends first.
+        std::int64_t first = starts[i];
+        if (first >= 0xD800 && first <= 0xDFFF) first = 0xE000;
+        if (first >= starts[i + 1]) continue;
+        if (has(first) != current) {
+            current = !current;
+            set.flips[set.count++] = static_cast<std::uint32_t>(first);
+        }
+    }
+    return set;
+}
+
+// The characters whose image under `delta` is no scalar value.
+[[nodiscard]] constexpr CodePointSet moved_off_scalar_values(std::int64_t delta) {
+    return code_point_set(
+        delta, [delta](std::int64_t code_point) { return !is_valid_shifted_code_point(code_point + delta); });
+}
+
+// The characters that `delta` moves off the scalar values or into another UTF-8 length.
+[[nodiscard]] constexpr CodePointSet changed_by(std::int64_t delta) {
+    return code_point_set(delta, [delta](std::int64_t code_point) {
+        const std::int64_t next = code_point + delta;
+        return !is_valid_shifted_code_point(next) || encoded_length(static_cast<std::uint32_t>(next)) !=
+                                                         encoded_length(static_cast<std::uint32_t>(code_point));
+    });
+}
+
+// The size of the output as characters counted above bounds: every character gives one byte,
+// plus one for each of 0x80, 0x800 and 0x10000 that its image reaches, that is for each bound
+// `limit - delta` that the character reaches. Bounds at or below 0 are reached by all characters
+// (`everywhere`), those past the code space by none; the rest are listed.
+struct GrowthBounds {
+    std::size_t everywhere = 0;
+    std::size_t count = 0;
+    std::array<std::uint32_t, 3> bounds{};
+};
+
+[[nodiscard]] constexpr GrowthBounds growth_bounds(std::int64_t delta) {
+    GrowthBounds growth;
+    for (const std::int64_t limit : {0x80, 0x800, 0x10000}) {
+        const std::int64_t bound = limit - delta;
+        if (bound <= 0) {
+            ++growth.everywhere;
+        } else if (bound < code_space_end) {
+            growth.bounds[growth.count++] = static_cast<std::uint32_t>(bound);
+        }
+    }
+    return growth;
+}
+
+}  // namespace zep

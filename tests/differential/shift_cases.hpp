@@ -1,0 +1,155 @@
+#pragma once
+// Texts that put the vector kernels of the code-point shift to the test where they differ from
+// character-by-character code: at the edges of their 32-byte blocks, at the code points where a
+// shift changes a character's length or validity, and on damaged UTF-8. Each generator calls
+// visit(text, shift) for every case; the texts are long enough for the kernels to run.
+
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "shift_reference.hpp"
+
+namespace zep::cases {
+
+// Collects what an emitter writes, reserving only what it asks for: cheap for the many short
+// texts here.
+class CollectingSink final : public ByteSink {
+public:
+    std::string take() {
+        bytes_.resize(used());
+        return std::move(bytes_);
+    }
+
+private:
+    void make_room(std::size_t n) override {
+        const std::size_t keep = used();
+        bytes_.resize(keep + n);
+        cursor_ = bytes_.data() + keep;
+        limit_ = bytes_.data() + bytes_.size();
+    }
+    [[nodiscard]] std::size_t used() const { return cursor_ ? static_cast<std::size_t>(cursor_ - bytes_.data()) : 0; }
+
+    std::string bytes_;
+};
+
+// Encrypt or Decrypt as the front ends run them: check, then emit what the check passed.
+inline OperationResult run_shift(OperationMode mode, std::int32_t shift, const std::string& text) {
+    const Verdict verdict = check_operation(mode, shift, Direction::Forward, text);
+    if (!verdict.ok()) return {false, {}, std::string(verdict.error)};
+    CollectingSink sink;
+    emit_operation(mode, shift, Direction::Forward, text, sink);
+    std::string output = sink.take();
+    if (output.size() != verdict.output_size) return {false, output, "the check announced another size"};
+    return {true, std::move(output), {}};
+}
+
+// Two-byte filler for odd `style`, so that the blocks around a character are not all ASCII.
+inline void fill_to(std::string& text, std::size_t size, unsigned style) {
+    if (style % 2 == 1) {
+        while (text.size() + 2 <= size) text += "\xC3\xA9";
+    }
+    text.append(size - text.size(), static_cast<char>('a' + style % 26));
+}
+
+// `character` at each place around the first six block edges (ending one byte before an edge,
+// straddling it, starting on it or one byte after it), then once more at the end of the text with
+// zero to three filler bytes behind it.
+inline std::string around_edges(const std::string& character, unsigned style) {
+    constexpr std::size_t edge = 32;
+    std::string text;
+    const auto length = static_cast<std::ptrdiff_t>(character.size());
+    std::size_t k = 1;
+    for (std::ptrdiff_t offset = -length - 1; offset <= 1; ++offset, ++k) {
+        fill_to(text, static_cast<std::size_t>(static_cast<std::ptrdiff_t>(k * edge) + offset), style);
+        text += character;
+    }
+    fill_to(text, text.size() + 40 + style % 32, style);
+    text += character;
+    fill_to(text, text.size() + style % 4, 0);
+    return text;
+}
+
+// Every character of one, two and three bytes, each around the block edges, moved three either
+// way (which carries and borrows between the bytes of a character); the ASCII and two-byte ones,
+// and a sample of the others, also by 0x80 (which widens ASCII and changes the second digit).
+template <typename Visit>
+void for_each_block_edge_case(Visit&& visit) {
+    for (std::uint32_t code_point = 0; code_point < 0x10000; ++code_point) {
+        if (code_point >= 0xD800 && code_point <= 0xDFFF) continue;
+        const std::string text = around_edges(reference::encode(code_point), code_point);
+        visit(text, 3);
+        if (code_point < 0x800 || code_point % 61 == 0) visit(text, 0x80);
+    }
+}
+
+// Shifts of every kind: none, small, at the length limits, across the surrogates, to the ends of
+// the code space and beyond, and a spread of others.
+inline std::vector<std::int32_t> sample_shifts() {
+    using limits = std::numeric_limits<std::int32_t>;
+    std::vector<std::int32_t> shifts = {
+        0,      1,      -1,      2,        3,        -3,       0x7F,          0x80,
+        -0x80,  0x7FF,  0x800,   -0x800,   2049,     0xD800,   -0xD800,       0xDFFF,
+        0xE000, 0xFFFF, 0x10000, -0x10000, 0x10FFFF, 0x110000, limits::max(), limits::min()};
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 40; ++i) {
+        state = state * 1103515245u + 12345u;
+        shifts.push_back(static_cast<std::int32_t>(state >> 8) % 0x110000);
+    }
+    return shifts;
+}
+
+// For each shift, the characters just below, on and just above every code point where the shift
+// (either way) changes a length or the validity of the result.
+template <typename Visit>
+void for_each_window_boundary_case(Visit&& visit) {
+    for (const std::int32_t shift : sample_shifts()) {
+        std::vector<std::int64_t> boundaries = {0x80, 0x800, 0xD800, 0xE000, 0x10000, 0x110000};
+        for (const std::int64_t delta : {std::int64_t{shift}, -std::int64_t{shift}}) {
+            for (const std::int64_t limit : {0x80, 0x800, 0xD800, 0xE000, 0x10000, 0x110000, 0}) {
+                boundaries.push_back(limit - delta);
+            }
+        }
+        unsigned style = 0;
+        for (const std::int64_t boundary : boundaries) {
+            for (std::int64_t code_point = boundary - 3; code_point <= boundary + 1; ++code_point) {
+                if (code_point < 0 || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) continue;
+                visit(around_edges(reference::encode(static_cast<std::uint32_t>(code_point)), style++), shift);
+            }
+        }
+    }
+}
+
+// A text of all four lengths, damaged at every position: a byte replaced by one that breaks it,
+// the text cut there, or an ill-formed sequence put in. Some shifts also move characters out of
+// range, which the damage must outrank.
+template <typename Visit>
+void for_each_damaged_case(Visit&& visit) {
+    std::string text;
+    for (std::uint32_t i = 0; text.size() < 190; ++i) {
+        static constexpr std::uint32_t pattern[] = {'{',   0x4E2D, '~',    0xE9,     0x1F600,
+                                                    0x7FF, 'Q',    0xFFFF, 0x10FFFF, 0x20};
+        text += reference::encode(pattern[i % std::size(pattern)]);
+    }
+    static constexpr unsigned char breakers[] = {0x80, 0xBF, 0xC0, 0xC1, 0xC2, 0xE0, 0xED, 0xF0, 0xF4, 0xF5, 0xFF};
+    static const std::string ill_formed[] = {"\xED\xA0\x80", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80",
+                                             std::string("\xC0\x80", 2)};
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        for (const std::int32_t shift : {3, 0x100000}) {
+            for (const unsigned char breaker : breakers) {
+                if (at == text.size()) break;
+                std::string damaged = text;
+                damaged[at] = static_cast<char>(breaker);
+                visit(damaged, shift);
+            }
+            visit(text.substr(0, at) + text.substr(0, 140), shift);
+            if (at >= 128) visit(text.substr(0, at), shift);
+            for (const std::string& sequence : ill_formed)
+                visit(text.substr(0, at) + sequence + text.substr(at), shift);
+        }
+    }
+}
+
+}  // namespace zep::cases

@@ -1,0 +1,59 @@
+// Every shift level that this processor runs against the plain rules, on the block-edge, window
+// and damaged cases. Prints one line per level and exits with 1 at the first difference.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "cipher/operations.hpp"
+#include "cipher/shift_level.hpp"
+#include "shift_cases.hpp"
+#include "shift_reference.hpp"
+
+namespace {
+
+using zep::Direction;
+using zep::OperationMode;
+using zep::OperationResult;
+
+struct Tally {
+    std::size_t cases = 0;
+    bool failed = false;
+};
+
+void compare(Tally& tally, const std::string& text, std::int32_t shift) {
+    if (tally.failed) return;
+    ++tally.cases;
+    for (const auto mode : {OperationMode::Encrypt, OperationMode::Decrypt}) {
+        const Direction direction = mode == OperationMode::Encrypt ? Direction::Forward : Direction::Backward;
+        const OperationResult expected = zep::reference::shift(text, shift, direction);
+        const OperationResult actual = zep::cases::run_shift(mode, shift, text);
+        if (actual.success == expected.success && actual.output == expected.output && actual.error == expected.error) {
+            continue;
+        }
+        tally.failed = true;
+        std::printf("  differs: %s by %d, %zu bytes:", mode == OperationMode::Encrypt ? "encrypt" : "decrypt", shift,
+                    text.size());
+        for (const char byte : text) std::printf(" %02X", static_cast<unsigned char>(byte));
+        std::printf("\n");
+        return;
+    }
+}
+
+}  // namespace
+
+int main() {
+    bool all_agree = true;
+    for (const zep::ShiftLevel level : zep::available_shift_levels()) {
+        zep::force_shift_level(level);
+        Tally tally;
+        const auto visit = [&tally](const std::string& text, std::int32_t shift) { compare(tally, text, shift); };
+        zep::cases::for_each_block_edge_case(visit);
+        zep::cases::for_each_window_boundary_case(visit);
+        zep::cases::for_each_damaged_case(visit);
+        const std::string name(zep::shift_level_name(level));
+        std::printf("%s: %s after %zu cases\n", name.c_str(), tally.failed ? "DIFFERS" : "agrees", tally.cases);
+        all_agree = all_agree && !tally.failed;
+    }
+    return all_agree ? 0 : 1;
+}
