@@ -4,10 +4,8 @@
 # byte for byte but judges no speed. From a fresh clone, as root, without standard input.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export DEBIAN_FRONTEND=noninteractive
 
-apt-get update >/dev/null
-apt-get install -y cmake g++ python3 libbenchmark-dev time coreutils libc-bin >/dev/null
+bash .ci/install.sh cmake make g++ python3 libbenchmark-dev time coreutils libc-bin
 
 cmake --preset release -DZEP_BENCHMARKS=ON -DZEP_BUILD_TESTS=OFF >/dev/null
 cmake --build --preset release -j 2
