@@ -1,15 +1,14 @@
 // The interactive menu on random standard input.
 //
-// Input: one byte that sets how many bytes each read of the input hands over (bits 0-2), whether
-// the input ends in a failed read instead of a plain end (bit 3) and how much of the input is
-// offered up front as a mapped window (bits 4-6, in sevenths); the rest is standard input. The
+// Input: one byte that sets how many bytes each read of the input hands over (bits 0-2) and whether
+// the input ends in a failed read instead of a plain end (bit 3); the rest is standard input. The
 // menu's output is compared with a model of the dialogue built from its rules alone, so anything
-// else that it writes, or a wrong outcome, is a finding.
+// else that it writes, or a wrong outcome, is a finding; and so is any byte after the last line
+// that the dialogue took that is not handed back to the input for the next reader.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,41 +26,40 @@ namespace {
 using zep::Direction;
 using zep::OperationMode;
 
-// Standard input held in memory, handed over a few bytes per read. A window over its first part
-// may be offered as mapped, in a block of exactly that size; reads continue behind it.
+// Standard input held in memory, handed over a few bytes per read, that takes back what the
+// reader did not use, as a seekable file does.
 class MemoryInput final : public zep::InputSource {
 public:
-    MemoryInput(std::string_view bytes, std::size_t per_read, bool ends_in_failure, std::size_t window)
-        : rest_(bytes), per_read_(per_read), ends_in_failure_(ends_in_failure), window_size_(window) {}
+    MemoryInput(std::string_view bytes, std::size_t per_read, bool ends_in_failure)
+        : bytes_(bytes), per_read_(per_read), ends_in_failure_(ends_in_failure) {}
 
-    std::string_view map_rest() override {
-        const std::size_t size = std::exchange(window_size_, 0);
-        if (size == 0) return {};
-        window_ = std::make_unique<char[]>(size);
-        std::memcpy(window_.get(), rest_.data(), size);
-        rest_.remove_prefix(size);
-        return {window_.get(), size};
-    }
-
-    std::ptrdiff_t read(char* buffer, std::size_t capacity) override {
+    zep::ReadResult read(char* buffer, std::size_t capacity) override {
         FUZZ_CHECK(capacity > 0);
         FUZZ_CHECK(!finished_);  // nobody reads again after the end was reported
-        if (rest_.empty()) {
+        if (position_ == bytes_.size()) {
             finished_ = true;
-            return ends_in_failure_ ? -1 : 0;
+            if (ends_in_failure_) return {0, {zep::IoFault::DeviceError, 5}};
+            return {};
         }
-        const std::size_t count = std::min({capacity, per_read_, rest_.size()});
-        std::memcpy(buffer, rest_.data(), count);
-        rest_.remove_prefix(count);
-        return static_cast<std::ptrdiff_t>(count);
+        const std::size_t count = std::min({capacity, per_read_, bytes_.size() - position_});
+        std::memcpy(buffer, bytes_.data() + position_, count);
+        position_ += count;
+        return {count, {}};
     }
 
+    void unread(std::size_t count) override {
+        FUZZ_CHECK(count <= position_);
+        position_ -= count;
+    }
+
+    // Where the next reader would start.
+    std::size_t position() const { return position_; }
+
 private:
-    std::string_view rest_;
+    std::string_view bytes_;
+    std::size_t position_ = 0;
     std::size_t per_read_;
     bool ends_in_failure_;
-    std::size_t window_size_;
-    std::unique_ptr<char[]> window_;
     bool finished_ = false;
 };
 
@@ -70,7 +68,7 @@ private:
 // that finds no byte at all fails.
 class ModelLines {
 public:
-    explicit ModelLines(std::string_view bytes) : rest_(bytes) {}
+    explicit ModelLines(std::string_view bytes) : all_(bytes), rest_(bytes) {}
 
     std::optional<std::string_view> read() {
         if (rest_.empty()) {
@@ -88,15 +86,17 @@ public:
     }
 
     bool good() const { return good_; }
+    // How many bytes the lines read so far took, their line feeds included.
+    std::size_t taken() const { return all_.size() - rest_.size(); }
 
 private:
+    std::string_view all_;
     std::string_view rest_;
     bool good_ = true;
 };
 
 // What the dialogue writes for this input, and whether it ends on an exit word.
-bool model_dialogue(std::string_view input, std::string& out) {
-    ModelLines lines(input);
+bool model_dialogue(ModelLines& lines, std::string& out) {
     out += "欢迎使用ZEP加密程序[v0.5.0]。\n\n可用命令: 加密, 解密, 兼容加密, 兼容解密, 退出\n";
     for (;;) {
         out += "\n请输入命令: ";
@@ -154,16 +154,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t settings = input.byte();
     const std::string_view stdin_bytes = input.rest();
 
-    const std::size_t window = stdin_bytes.size() * ((settings >> 4) & 7) / 7;
-    MemoryInput source(stdin_bytes, read_sizes[settings & 7], (settings & 8) != 0, window);
+    MemoryInput source(stdin_bytes, read_sizes[settings & 7], (settings & 8) != 0);
     zep::StringSink out;
-    zep::LineReader reader(source, out);
-    const bool exited = zep::run_menu(reader, out);
+    bool exited = false;
+    {
+        zep::LineReader reader(source, out);
+        exited = zep::run_menu(reader, out);
+    }
     const std::string written = out.take();
 
     std::string expected;
-    const bool expected_exit = model_dialogue(stdin_bytes, expected);
+    ModelLines lines(stdin_bytes);
+    const bool expected_exit = model_dialogue(lines, expected);
     FUZZ_CHECK(written == expected);
     FUZZ_CHECK(exited == expected_exit);
+    FUZZ_CHECK(source.position() == lines.taken());
     return 0;
 }

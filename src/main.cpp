@@ -1,50 +1,48 @@
-// Entry point: console set-up, then the command line or the interactive menu.
+// Entry point: the standard streams set up, then the command line or the interactive menu; and the
+// one place where a run that cannot go on is ended.
+
+#include <new>
 
 #include "command_line.hpp"
+#include "console/arguments.hpp"
+#include "console/fault_report.hpp"
 #include "console/streams.hpp"
 #include "menu/menu.hpp"
-
-#ifdef _WIN32
-#include <windows.h>
-
-#include "console/arguments.hpp"
-#endif
 
 namespace zep {
 namespace {
 
-// Console text is UTF-8 in both directions. Failure (no console, say) changes nothing.
-void configure_console_utf8() {
-#ifdef _WIN32
-    SetConsoleOutputCP(CP_UTF8);
-    SetConsoleCP(CP_UTF8);
-#endif
-}
-
-int run(int argc, const char* const argv[]) {
-    configure_console_utf8();
+int run(const ProgramArguments& arguments) {
     prepare_standard_streams();
-    OutputStream out(StandardStream::Output);
-    if (argc <= 1) {
-        StandardInput input;
-        LineReader in(input, out);
-        return run_menu(in, out) ? 0 : 1;
+    try {
+        OutputStream out(StandardStream::Output);
+        int status = 0;
+        if (arguments.count() <= 1) {
+            status = run_menu_on_standard_input(out);
+        } else {
+            OutputStream err(StandardStream::Error);
+            status = run_command_line(arguments.count(), arguments.values(), out, err);
+            err.flush();
+        }
+        out.flush();
+        return status;
+    } catch (const WriteFailure& failure) {
+        // A reader that has gone is no error to tell anyone about.
+        if (failure.error.fault != IoFault::ReaderGone) {
+            report(
+                failure.stream == StandardStream::Output ? messages::cannot_write_output : messages::cannot_write_error,
+                failure.error);
+        }
+        return 1;
+    } catch (const std::bad_alloc&) {
+        report(messages::out_of_memory);
+        return 1;
     }
-    OutputStream err(StandardStream::Error);
-    const int status = run_command_line(argc, argv, out, err);
-    err.flush();
-    return status;
 }
 
 }  // namespace
 }  // namespace zep
 
 int main(int argc, char* argv[]) {
-#ifdef _WIN32
-    // The narrow argv is in the ANSI code page, which may not hold every character typed.
-    const zep::Utf8Arguments arguments(argc, argv);
-    return zep::run(arguments.count(), arguments.values());
-#else
-    return zep::run(argc, argv);
-#endif
+    return zep::run(zep::ProgramArguments(argc, argv));
 }

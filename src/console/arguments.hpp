@@ -1,24 +1,27 @@
 #pragma once
-// The program's arguments as UTF-8 byte strings, whatever the system's code page (Windows only:
-// elsewhere the arguments arrive as bytes and are used as they are).
+// The program's arguments as UTF-8 byte strings, whatever the platform hands over.
 
 #include <string>
 #include <vector>
 
 namespace zep {
 
-class Utf8Arguments {
+class ProgramArguments {
 public:
-    // Reads the arguments from the wide command line. Only if that cannot be had are `argc` and
-    // `argv`, in the system's code page, used as they are.
-    Utf8Arguments(int argc, char* argv[]);
+    // On Windows the arguments are read again from the wide command line, as the narrow ones are in
+    // the system's code page, which may not hold every character typed; only if that cannot be had
+    // are `argc` and `argv` used as they are. Elsewhere the arguments arrive as bytes and pass
+    // through unchanged.
+    ProgramArguments(int argc, char* argv[]);
 
-    [[nodiscard]] int count() const { return static_cast<int>(values_.size()); }
+    [[nodiscard]] int count() const { return count_; }
     // NUL-terminated, followed by a null pointer, as main's argv is.
-    [[nodiscard]] const char* const* values() const { return pointers_.data(); }
+    [[nodiscard]] const char* const* values() const { return values_; }
 
 private:
-    std::vector<std::string> values_;
+    int count_;
+    const char* const* values_;
+    std::vector<std::string> converted_;  // the arguments, where they had to be converted
     std::vector<const char*> pointers_;
 };
 

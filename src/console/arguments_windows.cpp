@@ -10,19 +10,19 @@
 
 namespace zep {
 
-Utf8Arguments::Utf8Arguments(int argc, char* argv[]) {
+ProgramArguments::ProgramArguments(int argc, char* argv[]) : count_(argc), values_(argv) {
     int wide_count = 0;
-    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &wide_count)) {
-        for (int i = 0; i < wide_count; ++i) {
-            const std::u16string units(wide[i], wide[i] + std::wcslen(wide[i]));
-            append_utf8(units, values_.emplace_back());
-        }
-        LocalFree(wide);
-    } else {
-        values_.assign(argv, argv + argc);
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &wide_count);
+    if (wide == nullptr) return;
+    for (int i = 0; i < wide_count; ++i) {
+        const std::u16string units(wide[i], wide[i] + std::wcslen(wide[i]));
+        append_utf8(units, converted_.emplace_back());
     }
-    for (const std::string& value : values_) pointers_.push_back(value.c_str());
+    LocalFree(wide);
+    for (const std::string& value : converted_) pointers_.push_back(value.c_str());
     pointers_.push_back(nullptr);
+    count_ = wide_count;
+    values_ = pointers_.data();
 }
 
 }  // namespace zep

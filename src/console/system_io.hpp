@@ -1,37 +1,63 @@
 #pragma once
-// The few calls to the operating system that the standard streams need: raw bytes in and out.
+// The few calls to the operating system that the standard streams need: raw bytes in and out, and
+// what went wrong when they could not be moved. One implementation per platform.
 
 #include <cstddef>
-#include <string_view>
 
 namespace zep {
 
-enum class StandardStream { Input, Output, Error };
+enum class StandardStream { Output, Error };
 
-// Puts the standard streams into the state the program relies on: bytes pass unchanged, and a
-// write to a reader that has gone away fails instead of ending the process.
+// Why a stream could not be read or written.
+enum class IoFault {
+    None,
+    NotOpen,      // the descriptor is closed, or not open for this direction
+    IsDirectory,  // standard input is a directory
+    NoSpace,      // the device or the quota is full
+    TooLarge,     // the file would exceed the size limit
+    DeviceError,  // the device reported an error
+    ReaderGone,   // the reading end of the pipe was closed
+    Other,        // anything else; `IoError::code` holds the system's number
+};
+
+struct IoError {
+    IoFault fault = IoFault::None;
+    int code = 0;  // the system's error number, for IoFault::Other
+};
+
+// Puts the console and the standard streams into the state the program relies on: console text is
+// UTF-8 both ways, bytes pass unchanged, and a write to a reader that has gone away fails instead
+// of ending the process, so that the program can end in its own way.
 void prepare_standard_streams();
 
-// Reads up to `capacity` bytes of standard input. Returns the count, 0 at the end of the input,
-// or -1 when the read failed.
-std::ptrdiff_t read_input(char* buffer, std::size_t capacity);
+struct ReadResult {
+    std::size_t count = 0;  // 0 at the end of the input, or on failure
+    IoError error;
+};
 
-// When standard input is a regular file, maps what is left of it into memory and moves the file
-// position behind it, so that later reads continue after the mapping. Returns an empty view when
-// the input cannot be mapped. The mapping lasts until `unmap_input`.
-std::string_view map_input();
-void unmap_input(std::string_view mapping);
+// Reads up to `capacity` bytes of standard input.
+[[nodiscard]] ReadResult read_input(char* buffer, std::size_t capacity);
 
-// Hints about a part of the mapped input: load it now, in one go; or give its memory back, as it
-// will not be looked at again. The pages that `release` gives back are the whole pages before
-// `start + size`, from the one holding `start` on.
-void load_mapped_input(const char* start, std::size_t size);
-void release_mapped_input(const char* start, std::size_t size);
+// Moves the position of standard input back by `count` bytes that were read but not used, so that
+// the next reader of a seekable input starts with them. Does nothing where the input cannot seek.
+void unread_input(std::size_t count);
+
+// True when standard input and standard output are one and the same regular file: what the program
+// writes would land in what it reads.
+[[nodiscard]] bool input_is_output();
+
+// True when both standard input and standard output are an interactive terminal.
+[[nodiscard]] bool input_and_output_are_terminal();
 
 // Asks the system to back a large buffer with large pages where it can; only a hint.
 void advise_large_buffer(void* start, std::size_t size);
 
-// Writes all of `bytes` to standard output or standard error. Returns false when it could not.
-bool write_all(StandardStream stream, const char* bytes, std::size_t size);
+// Writes all of `bytes` to standard output or standard error, waiting while a non-blocking stream
+// is full.
+[[nodiscard]] IoError write_all(StandardStream stream, const char* bytes, std::size_t size);
+
+// True when standard output is a pipe whose reader has gone. Costs one system call; false where
+// the system cannot tell without writing.
+[[nodiscard]] bool output_reader_gone();
 
 }  // namespace zep

@@ -1,5 +1,7 @@
 #include "console/system_io.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,71 +11,74 @@
 #include <cstdint>
 
 namespace zep {
-
 namespace {
-int descriptor(StandardStream stream) {
-    return stream == StandardStream::Input    ? STDIN_FILENO
-           : stream == StandardStream::Output ? STDOUT_FILENO
-                                              : STDERR_FILENO;
+
+IoError error_from(int number) {
+    switch (number) {
+        case EBADF: return {IoFault::NotOpen, number};
+        case EISDIR: return {IoFault::IsDirectory, number};
+        case ENOSPC:
+        case EDQUOT: return {IoFault::NoSpace, number};
+        case EFBIG: return {IoFault::TooLarge, number};
+        case EIO: return {IoFault::DeviceError, number};
+        case EPIPE: return {IoFault::ReaderGone, number};
+        default: return {IoFault::Other, number};
+    }
 }
+
+int descriptor(StandardStream stream) {
+    return stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO;
+}
+
+// Waits until a non-blocking descriptor can take more bytes.
+void wait_writable(int fd) {
+    pollfd entry{fd, POLLOUT, 0};
+    while (::poll(&entry, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace
 
 void prepare_standard_streams() {
-    // A reader that has gone away makes writes fail; the run goes on and keeps its exit status.
+    // A reader that has gone makes a write fail with EPIPE, and a file that reaches its size limit
+    // makes it fail with EFBIG; the program then ends itself, quietly or with a message.
     std::signal(SIGPIPE, SIG_IGN);
-}
-
-std::ptrdiff_t read_input(char* buffer, std::size_t capacity) {
-    for (;;) {
-        const ssize_t count = ::read(STDIN_FILENO, buffer, capacity);
-        if (count >= 0 || errno != EINTR) return count;
-    }
-}
-
-std::string_view map_input() {
+    std::signal(SIGXFSZ, SIG_IGN);
+#ifdef F_SETPIPE_SZ
+    // A larger pipe takes a long line in fewer reads. Only a hint: the system may refuse it.
     struct stat status {};
-    if (::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return {};
-    const off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
-    if (position < 0 || position >= status.st_size) return {};
-    const off_t page = ::sysconf(_SC_PAGESIZE);
-    const off_t base = position - position % page;
-    const auto length = static_cast<std::size_t>(status.st_size - base);
-    void* const mapped = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, STDIN_FILENO, base);
-    if (mapped == MAP_FAILED) return {};
-    if (::lseek(STDIN_FILENO, status.st_size, SEEK_SET) != status.st_size) {
-        ::munmap(mapped, length);
-        return {};
+    if (::fstat(STDIN_FILENO, &status) == 0 && S_ISFIFO(status.st_mode)) {
+        ::fcntl(STDIN_FILENO, F_SETPIPE_SZ, 1 << 20);
     }
-    return {static_cast<const char*>(mapped) + (position - base), static_cast<std::size_t>(status.st_size - position)};
-}
-
-void unmap_input(std::string_view mapping) {
-    if (mapping.empty()) return;
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(mapping.data());
-    const std::uintptr_t base = start - start % page;
-    ::munmap(reinterpret_cast<void*>(base), mapping.size() + (start - base));
-}
-
-namespace {
-std::uintptr_t page_below(const char* at) {
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    return reinterpret_cast<std::uintptr_t>(at) / page * page;
-}
-}  // namespace
-
-void load_mapped_input([[maybe_unused]] const char* start, [[maybe_unused]] std::size_t size) {
-#ifdef MADV_POPULATE_READ
-    const std::uintptr_t first = page_below(start);
-    ::madvise(reinterpret_cast<void*>(first), reinterpret_cast<std::uintptr_t>(start) + size - first,
-              MADV_POPULATE_READ);
 #endif
 }
 
-void release_mapped_input(const char* start, std::size_t size) {
-    const std::uintptr_t first = page_below(start);
-    const std::uintptr_t last = page_below(start + size);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+ReadResult read_input(char* buffer, std::size_t capacity) {
+    for (;;) {
+        const ssize_t count = ::read(STDIN_FILENO, buffer, capacity);
+        if (count >= 0) return {static_cast<std::size_t>(count), {}};
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd entry{STDIN_FILENO, POLLIN, 0};
+            ::poll(&entry, 1, -1);
+        } else if (errno != EINTR) {
+            return {0, error_from(errno)};
+        }
+    }
+}
+
+void unread_input(std::size_t count) {
+    if (count != 0) ::lseek(STDIN_FILENO, -static_cast<off_t>(count), SEEK_CUR);
+}
+
+bool input_is_output() {
+    struct stat input {};
+    struct stat output {};
+    return ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(input.st_mode) &&
+           S_ISREG(output.st_mode) && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+}
+
+bool input_and_output_are_terminal() {
+    return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
 }
 
 void advise_large_buffer([[maybe_unused]] void* start, [[maybe_unused]] std::size_t size) {
@@ -91,16 +96,29 @@ void advise_large_buffer([[maybe_unused]] void* start, [[maybe_unused]] std::siz
 #endif
 }
 
-bool write_all(StandardStream stream, const char* bytes, std::size_t size) {
+IoError write_all(StandardStream stream, const char* bytes, std::size_t size) {
     const int fd = descriptor(stream);
     while (size != 0) {
         const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                wait_writable(fd);
+                continue;
+            }
+            return error_from(errno);
+        }
+        if (written == 0) return {IoFault::DeviceError, 0};
         bytes += written;
         size -= static_cast<std::size_t>(written);
     }
-    return true;
+    return {};
+}
+
+bool output_reader_gone() {
+    // The writing end of a pipe whose reader has closed it polls as an error at once.
+    pollfd entry{STDOUT_FILENO, 0, 0};
+    return ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLERR) != 0;
 }
 
 }  // namespace zep

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -29,16 +30,16 @@ class ConsoleReader {
 public:
     explicit ConsoleReader(HANDLE handle) : handle_(handle) {}
 
-    std::ptrdiff_t read(char* buffer, std::size_t capacity) {
+    ReadResult read(char* buffer, std::size_t capacity) {
         while (offset_ == text_.size()) {
-            if (ended_) return 0;
-            if (failed_) return -1;
+            if (ended_) return {};
+            if (failure_.fault != IoFault::None) return {0, failure_};
             read_line();
         }
         const std::size_t count = std::min(capacity, text_.size() - offset_);
         std::memcpy(buffer, text_.data() + offset_, count);
         offset_ += count;
-        return static_cast<std::ptrdiff_t>(count);
+        return {count, {}};
     }
 
 private:
@@ -52,7 +53,7 @@ private:
             DWORD count = 0;
             if (!ReadConsoleW(handle_, line.data() + kept, console_read_units, &count, nullptr)) {
                 line.resize(kept);
-                failed_ = true;
+                failure_ = {IoFault::Other, static_cast<int>(GetLastError())};
                 break;
             }
             line.resize(kept + count);
@@ -72,7 +73,7 @@ private:
     std::string text_;
     std::size_t offset_ = 0;
     bool ended_ = false;
-    bool failed_ = false;
+    IoError failure_;
 };
 
 // Standard output or error when it is a console: the bytes are shown as the UTF-8 text they hold.
@@ -122,9 +123,30 @@ std::optional<ConsoleReader> console_input;
 std::optional<ConsoleWriter> console_output;
 std::optional<ConsoleWriter> console_error;
 
+IoError error_from(int number) {
+    switch (number) {
+        case EBADF: return {IoFault::NotOpen, number};
+        case ENOSPC: return {IoFault::NoSpace, number};
+        case EFBIG: return {IoFault::TooLarge, number};
+        case EIO: return {IoFault::DeviceError, number};
+        case EPIPE: return {IoFault::ReaderGone, number};
+        default: return {IoFault::Other, number};
+    }
+}
+
+IoError last_system_error() {
+    const DWORD code = GetLastError();
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA) return {IoFault::ReaderGone, static_cast<int>(code)};
+    if (code == ERROR_INVALID_HANDLE) return {IoFault::NotOpen, static_cast<int>(code)};
+    return {IoFault::Other, static_cast<int>(code)};
+}
+
 }  // namespace
 
 void prepare_standard_streams() {
+    // Console text is UTF-8 in both directions. Failure (no console, say) changes nothing.
+    SetConsoleOutputCP(CP_UTF8);
+    SetConsoleCP(CP_UTF8);
     // Binary mode: no CR LF translation, and a 0x1A byte is data, not the end of the input.
     for (const int fd : {0, 1, 2}) _setmode(fd, _O_BINARY);
     if (const HANDLE input = GetStdHandle(STD_INPUT_HANDLE); is_console(input)) console_input.emplace(input);
@@ -132,36 +154,52 @@ void prepare_standard_streams() {
     if (const HANDLE error = GetStdHandle(STD_ERROR_HANDLE); is_console(error)) console_error.emplace(error);
 }
 
-std::ptrdiff_t read_input(char* buffer, std::size_t capacity) {
+ReadResult read_input(char* buffer, std::size_t capacity) {
     if (console_input) return console_input->read(buffer, capacity);
-    return _read(0, buffer, static_cast<unsigned>(std::min<std::size_t>(capacity, largest_request)));
+    const int count = _read(0, buffer, static_cast<unsigned>(std::min<std::size_t>(capacity, largest_request)));
+    if (count < 0) return {0, error_from(errno)};
+    return {static_cast<std::size_t>(count), {}};
 }
 
-// Standard input is read, never mapped, here; the line reader then reads it in blocks.
-std::string_view map_input() {
-    return {};
+void unread_input(std::size_t count) {
+    if (count != 0 && !console_input) _lseeki64(0, -static_cast<long long>(count), SEEK_CUR);
 }
 
-void unmap_input(std::string_view) {}
+bool input_is_output() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (GetFileType(input) != FILE_TYPE_DISK || GetFileType(output) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION in{};
+    BY_HANDLE_FILE_INFORMATION out{};
+    return GetFileInformationByHandle(input, &in) && GetFileInformationByHandle(output, &out) &&
+           in.dwVolumeSerialNumber == out.dwVolumeSerialNumber && in.nFileIndexHigh == out.nFileIndexHigh &&
+           in.nFileIndexLow == out.nFileIndexLow;
+}
 
-void load_mapped_input(const char*, std::size_t) {}
-
-void release_mapped_input(const char*, std::size_t) {}
+bool input_and_output_are_terminal() {
+    return console_input.has_value() && console_output.has_value();
+}
 
 void advise_large_buffer(void*, std::size_t) {}
 
-bool write_all(StandardStream stream, const char* bytes, std::size_t size) {
+IoError write_all(StandardStream stream, const char* bytes, std::size_t size) {
     std::optional<ConsoleWriter>& console = stream == StandardStream::Output ? console_output : console_error;
-    if (console) return console->write(bytes, size);
+    if (console) return console->write(bytes, size) ? IoError{} : last_system_error();
     const int fd = stream == StandardStream::Output ? 1 : 2;
     while (size != 0) {
         const auto request = static_cast<unsigned>(std::min<std::size_t>(size, largest_request));
         const int written = _write(fd, bytes, request);
-        if (written <= 0) return false;
+        if (written < 0) return error_from(errno);
+        if (written == 0) return {IoFault::DeviceError, 0};
         bytes += written;
         size -= static_cast<std::size_t>(written);
     }
-    return true;
+    return {};
+}
+
+// A pipe's reader that has gone shows only when a write fails.
+bool output_reader_gone() {
+    return false;
 }
 
 }  // namespace zep

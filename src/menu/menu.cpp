@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "console/fault_report.hpp"
 #include "value_parsers.hpp"
 #include "version.hpp"
 
@@ -94,6 +95,24 @@ bool run_menu(LineReader& in, ByteSink& out) {
             say(out, verdict.error);
         }
     }
+}
+
+int run_menu_on_standard_input(ByteSink& out) {
+    // The banner alone would be read back in as a command, and so on without end.
+    if (input_is_output()) {
+        report(messages::input_is_output);
+        return 1;
+    }
+    StandardInput input;
+    LineReader in(input, out);
+    if (run_menu(in, out)) return 0;
+    if (in.error().fault != IoFault::None) {
+        out.flush();
+        report(messages::cannot_read_input, in.error());
+    } else if (input_and_output_are_terminal()) {
+        out.put('\n');
+    }
+    return 1;
 }
 
 }  // namespace zep

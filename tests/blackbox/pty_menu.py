@@ -157,7 +157,8 @@ def dialogue_to_exit(term, exact):
 
 
 def dialogue_to_end_of_input(term, exact):
-    """One legacy encryption, then end of input (^D) at the command prompt."""
+    """One legacy encryption, then end of input (^D) at the command prompt: the program ends the
+    prompt's line, so that the shell's prompt starts on a fresh one, and writes nothing else."""
     term.expect(BANNER + b"\n" + CMD)
     term.type("兼容加密\n".encode())
     term.expect(SHIFT)
@@ -173,8 +174,8 @@ def dialogue_to_end_of_input(term, exact):
     if status != 1:
         raise Failure(f"exit status {status}, expected 1")
     rest = term.normalised()[term.seen:]
-    if rest:
-        raise Failure(f"output after end of input: {rest!r}")
+    if rest != b"\n":
+        raise Failure(f"output after end of input: {rest!r}, expected one line feed")
 
 
 SCENARIOS = [

@@ -7,8 +7,7 @@ that the rules call for, within a bound on its peak resident memory.
 full: a 1 GiB text line, 10 million tokens, 1 million dialogue commands; ci: the same runs at
 64 MiB, 1 million and 100,000. The menu runs take standard input from a pipe and again from a
 regular file. Peak memory is measured with /usr/bin/time -v; the bound is 1.5 times the longest
-input line, and never below a floor of 16 MiB for the process. From a file, which the program
-maps and walks through, two steps of 8 MiB of the mapping may come on top, whatever the file's size.
+input line, and never below a floor of 16 MiB for the process, from a pipe and from a file alike.
 """
 
 import argparse
@@ -29,7 +28,6 @@ SCALES = {
 }
 ARGUMENT_BYTES = 128 * 1024 - 1  # the longest single argument Linux passes (128 KiB with its NUL)
 FLOOR_KIB = 16 * 1024
-MAPPING_STEP_KIB = 8 * 1024
 TIME = "/usr/bin/time"
 
 
@@ -184,15 +182,13 @@ def menu_runs(exe, sizes, report):
         expected = sha256_of(stream.output())
         outcome = run([exe], stream.input())
         report.add(name, outcome, check(outcome, 0, expected, bound), bound)
-        # The same input as a regular file, which the program maps and reads in place, loading it
-        # a step ahead of the line it reads and letting it go a step behind: those two steps may
-        # be resident on top of the bound, whatever the size of the file.
+        # The same input as a regular file, read like any other input: the same bound holds,
+        # whatever the size of the file.
         with tempfile.TemporaryDirectory(prefix="large-input-") as scratch:
             path = os.path.join(scratch, "stdin")
             write_file(path, stream.input())
-            file_bound = bound + 2 * MAPPING_STEP_KIB
             outcome = run([exe], stdin_file=path)
-            report.add(name + ", from a file", outcome, check(outcome, 0, expected, file_bound), file_bound)
+            report.add(name + ", from a file", outcome, check(outcome, 0, expected, bound), bound)
 
 
 def argument_runs(exe, report):
@@ -216,28 +212,30 @@ def argument_runs(exe, report):
 
 
 def closed_output_runs(exe, sizes, report):
-    """A failed write is not detected and changes no exit status; no signal ends the run."""
+    """Output that cannot be written ends the run at once with status 1: quietly when the reader
+    has gone, with one line on standard error otherwise. No signal ends it."""
     line = streams.menu_text_line(min(sizes["line"], 64 << 20))
     outcome = run([exe], line.input(), stdout="early")
     report.add("menu: reader leaves after 100 bytes of a large result", outcome,
-               check(outcome, 0, head=first_bytes(line.output(), 100)))
+               check(outcome, 1, head=first_bytes(line.output(), 100)))
 
     text = "x" * ARGUMENT_BYTES
     outcome = run([exe, "--mode", "encrypt", "--shift", "1", "--text", text], stdout="early")
-    report.add("command line: reader leaves after 100 bytes", outcome, check(outcome, 0, head=b"y" * 100))
+    report.add("command line: reader leaves after 100 bytes", outcome, check(outcome, 1, head=b"y" * 100))
 
     small = streams.dialogue(1000)
-    for target in ("closed", "full"):
+    for target, reason in (("closed", "未打开"), ("full", "设备上没有空间")):
         what = "standard output closed" if target == "closed" else "standard output is /dev/full"
+        failed = f"无法写入标准输出: {reason}。\n".encode()
         outcome = run([exe], small.input(), stdout=target, measure=False)
-        report.add(f"menu: {what}, ends on exit", outcome, check(outcome, 0))
+        report.add(f"menu: {what}, ends on exit", outcome, check(outcome, 1, stderr=failed))
         outcome = run([exe], [b"\xe5\x8a\xa0\xe5\xaf\x86\n3\nHello\n"], stdout=target, measure=False)
-        report.add(f"menu: {what}, input ends", outcome, check(outcome, 1))
+        report.add(f"menu: {what}, input ends", outcome, check(outcome, 1, stderr=failed))
         outcome = run([exe, "--mode", "encrypt", "--shift", "3", "--text", "Hello"], stdout=target, measure=False)
-        report.add(f"command line: {what}, success", outcome, check(outcome, 0))
+        report.add(f"command line: {what}, success", outcome, check(outcome, 1, stderr=failed))
         outcome = run([exe, "--mode", "encrypt", "--shift", "x", "--text", "Hello"], stdout=target, measure=False)
         report.add(f"command line: {what}, argument error", outcome,
-                   check(outcome, 1, stderr="参数错误: --shift 必须是合法整数。\n".encode()))
+                   check(outcome, 1, stderr="参数错误: --shift 必须是合法整数。\n".encode() + failed))
 
 
 def main():

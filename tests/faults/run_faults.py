@@ -1,0 +1,461 @@
+#!/usr/bin/env python3
+"""Faults around the program, done for real: an input file rewritten or truncated while the
+program reads it, output that cannot be written, a reader that leaves, a non-blocking output pipe,
+an input that is the output, the rest of the input left for the next reader, unreadable input and
+exhausted memory. Each case runs the built program and checks its streams and exit status.
+
+    run_faults.py --exe PATH [--size BYTES] [--sanitized] [--only NAME...]
+
+--size sets the length of the long text lines (default 8 MiB). --sanitized leaves out the case
+that limits the address space, which a sanitizer's own reservations would exhaust. Every child
+runs in a process group of its own, bounded by a timeout, and the whole group is killed when the
+time is up. The last line reads "N passed, N failed"; the exit status is 1 when any case failed.
+"""
+
+import argparse
+import os
+import resource
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+BANNER = "欢迎使用ZEP加密程序[v0.5.0]。\n\n可用命令: 加密, 解密, 兼容加密, 兼容解密, 退出\n".encode()
+CMD = "\n请输入命令: ".encode()
+SHIFT = "请输入位移量: ".encode()
+DIRECTION = "请输入方向（+ 或 -）: ".encode()
+TEXT = "请输入文本: ".encode()
+TOKENS = "请输入空格分隔的二进制内容: ".encode()
+RESULT = "结果: ".encode()
+EXITED = "已退出。\n".encode()
+UNSUPPORTED = "不支持的命令。\n".encode()
+BAD_SHIFT = "位移量必须是合法整数。\n".encode()
+BAD_UTF8 = "错误: 输入文本不是合法的 UTF-8 编码。\n".encode()
+NOT_BINARY = "错误: legacy 模式只接受由 0 和 1 组成的二进制片段。\n".encode()
+LEGACY_RANGE = "错误: legacy 模式位移后超出单字节范围。\n".encode()
+NO_SPACE = "无法写入标准输出: 设备上没有空间。\n".encode()
+NOT_OPEN = "无法写入标准输出: 未打开。\n".encode()
+SAME_FILE = "标准输入与标准输出是同一个文件，输出会被再次读入。\n".encode()
+TIMEOUT = 60
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def start(argv, **kwargs):
+    """Starts a child in a process group of its own, with the default SIGPIPE disposition."""
+    return subprocess.Popen(argv, start_new_session=True, **kwargs)
+
+
+def kill_group(proc):
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+def finish(proc, timeout=TIMEOUT):
+    """Waits for a child; on timeout kills its whole group and fails."""
+    try:
+        return proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        kill_group(proc)
+        proc.wait()
+        raise Failure(f"still running after {timeout} s")
+
+
+def run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, preexec_fn=None, timeout=TIMEOUT):
+    """Runs to the end and returns (status, stdout, stderr)."""
+    proc = start(argv, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, preexec_fn=preexec_fn)
+    try:
+        out, err = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        kill_group(proc)
+        proc.communicate()
+        raise Failure(f"still running after {timeout} s")
+    return proc.returncode, out or b"", err
+
+
+def shift_bytes(data, delta):
+    """The shift of ASCII text whose moved values stay ASCII."""
+    return bytes(b + delta for b in data)
+
+
+def legacy_tokens(data, delta):
+    return b" ".join(format(b + delta, "b").encode() for b in data)
+
+
+# A changed input file: the program must answer for exactly one version of the line.
+
+class Scenario:
+    """A dialogue file of one long line, a byte of it to damage and every answer that the program
+    may give: the one for the line as it was and the one for the damaged line."""
+
+    def __init__(self, name, header, line, offset, damage, answers):
+        self.name, self.header, self.line, self.offset, self.damage = name, header, line, offset, damage
+        self.answers = answers
+
+    def file_bytes(self):
+        return self.header + self.line + b"\nexit\n"
+
+
+def scenarios(size):
+    text = b"a" * size
+    tokens = b" ".join([b"1100001"] * (size // 8))
+    out = []
+    for where in (0.0, 0.5, 0.999):
+        at = min(int(size * where), size - 1)
+        prompts = BANNER + CMD + SHIFT + TEXT
+        original = prompts + RESULT + shift_bytes(text, 3) + b"\n" + CMD + EXITED
+        damaged = prompts + BAD_UTF8 + CMD + EXITED
+        out.append(Scenario(f"encrypt, byte {at} becomes 0xFF", "加密\n3\n".encode(), text, at, b"\xff",
+                            [original, damaged]))
+        prompts = BANNER + CMD + SHIFT + DIRECTION + TEXT
+        original = prompts + RESULT + legacy_tokens(text, 3) + b"\n" + CMD + EXITED
+        damaged = prompts + LEGACY_RANGE + CMD + EXITED
+        out.append(Scenario(f"legacy encrypt, byte {at} becomes 0xFF", "兼容加密\n3\n+\n".encode(), text, at,
+                            b"\xff", [original, damaged]))
+        at = min(int(len(tokens) * where), len(tokens) - 2) // 8 * 8  # the first digit of a token
+        prompts = BANNER + CMD + SHIFT + DIRECTION + TOKENS
+        original = prompts + RESULT + b"d" * (size // 8) + b"\n" + CMD + EXITED
+        damaged = prompts + NOT_BINARY + CMD + EXITED
+        out.append(Scenario(f"legacy decrypt, digit {at} becomes 2", "兼容解密\n3\n-\n".encode(), tokens, at, b"2",
+                            [original, damaged]))
+    return out
+
+
+def changed_file_case(exe, scenario, delay, workdir):
+    path = os.path.join(workdir, "input.txt")
+    with open(path, "wb") as fh:
+        fh.write(scenario.file_bytes())
+    with open(path, "rb") as stdin:
+        proc = start([exe], stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        # Unbuffered: the program is past its first flush and reads the file now.
+        first = os.read(proc.stdout.fileno(), 1)
+        time.sleep(delay)
+        with open(path, "r+b") as fh:
+            fh.seek(len(scenario.header) + scenario.offset)
+            fh.write(scenario.damage)
+        rest, stderr = proc.communicate(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"still running after {TIMEOUT} s")
+    finally:
+        kill_group(proc)
+    output = first + rest
+    expect(proc.returncode == 0, f"exit status {proc.returncode}, stderr {stderr[:200]!r}")
+    expect(stderr == b"", f"standard error {stderr[:200]!r}")
+    expect(output in scenario.answers,
+           f"the output ({len(output)} bytes, starting {output[:60]!r}) answers no version of the input")
+
+
+# A truncated input file: the input simply ends where the file now ends.
+
+def truncation_transcript(prefix_length, size):
+    """What the dialogue "加密 / 3 / a*size / exit" writes when only its first bytes arrive."""
+    header = "加密\n3\n".encode()
+    whole = header + b"a" * size + b"\nexit\n"
+    seen = whole[:prefix_length]
+    out = BANNER + CMD
+    if not seen:
+        return 1, out
+    if not seen.startswith("加密".encode()):
+        return 1, out + UNSUPPORTED + CMD
+    out += SHIFT
+    if len(seen) < len("加密\n3".encode()):
+        return 1, out + BAD_SHIFT
+    out += TEXT
+    if len(seen) <= len(header):
+        return 1, out
+    text = seen[len(header):].split(b"\n")[0]
+    out += RESULT + b"d" * len(text) + b"\n" + CMD
+    command = seen[len(header) + size + 1:]
+    if len(seen) <= len(header) + size + 1:
+        return 1, out
+    if command.rstrip(b"\n") == b"exit":
+        return 0, out + EXITED
+    return 1, out + UNSUPPORTED + CMD
+
+
+def truncation_case(exe, new_size_fraction, delay, size, workdir):
+    path = os.path.join(workdir, "truncated.txt")
+    header = "加密\n3\n".encode()
+    with open(path, "wb") as fh:
+        fh.write(header + b"a" * size + b"\nexit\n")
+    new_size = int((len(header) + size) * new_size_fraction)
+    with open(path, "rb") as stdin:
+        proc = start([exe], stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    output = []
+    errors = []
+    threads = [threading.Thread(target=lambda: output.append(proc.stdout.read())),
+               threading.Thread(target=lambda: errors.append(proc.stderr.read()))]
+    for thread in threads:
+        thread.start()
+    time.sleep(delay)
+    os.truncate(path, new_size)
+    status = finish(proc)
+    for thread in threads:
+        thread.join()
+    expect(status in (0, 1), f"exit status {status} (a signal?)")
+    expect(errors[0] == b"", f"standard error {errors[0][:200]!r}")
+    out = output[0]
+    result = out.find(RESULT)
+    candidates = list(range(0, len(header) + 1)) + [len(header) + size + 1 + j for j in range(6)]
+    if result >= 0:
+        tail = out[result + len(RESULT):]
+        text_length = len(tail) - len(tail.lstrip(b"d"))
+        candidates.append(len(header) + text_length)
+    answers = [truncation_transcript(m, size) for m in candidates]
+    expect((status, out) in answers,
+           f"status {status} and output ({len(out)} bytes, ending {out[-60:]!r}) fit no prefix of the file")
+
+
+# Output that cannot be written.
+
+def unwritable_cases(exe):
+    cases = []
+    dialogue = "加密\n3\nHello\nexit\n".encode()
+    cli = [exe, "--mode", "加密", "--shift", "3", "--text", "Hello"]
+    bad_cli = [exe, "--mode", "加密", "--shift", "x", "--text", "Hello"]
+    bad_shift = "参数错误: --shift 必须是合法整数。\n".encode()
+
+    def full(argv, stdin, stderr):
+        def case():
+            with open("/dev/full", "wb") as target:
+                status, _, err = run(argv, stdin=stdin_pipe(stdin), stdout=target)
+            expect((status, err) == (1, stderr), f"status {status}, standard error {err!r}")
+        return case
+
+    def closed(argv, stdin, stderr):
+        def case():
+            status, _, err = run(argv, stdin=stdin_pipe(stdin), stdout=None, preexec_fn=lambda: os.close(1))
+            expect((status, err) == (1, stderr), f"status {status}, standard error {err!r}")
+        return case
+
+    for kind, make in (("/dev/full", full), ("closed", closed)):
+        message = NO_SPACE if kind == "/dev/full" else NOT_OPEN
+        cases.append((f"standard output {kind}: command line", make(cli, None, message)))
+        cases.append((f"standard output {kind}: command line, argument error", make(bad_cli, None, bad_shift + message)))
+        cases.append((f"standard output {kind}: menu", make([exe], dialogue, message)))
+    return cases
+
+
+def stdin_pipe(data):
+    """A readable file holding `data` (a pipe would need a feeding thread), or no input."""
+    if data is None:
+        return subprocess.DEVNULL
+    handle = tempfile.TemporaryFile()
+    handle.write(data)
+    handle.seek(0)
+    return handle
+
+
+# A reader that leaves.
+
+def reader_leaves_case(exe, producer, reader_bytes):
+    """producer | main | reader that takes `reader_bytes` bytes and leaves. main must end at once
+    and quietly (status 1, nothing on standard error) although its input never ends."""
+    feed = start(producer, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    prog = start([exe], stdin=feed.stdout, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    feed.stdout.close()
+    try:
+        got = prog.stdout.read(reader_bytes)
+        prog.stdout.close()
+        status = finish(prog, timeout=20)
+        err = prog.stderr.read()
+    finally:
+        kill_group(prog)
+        kill_group(feed)
+        feed.wait()
+    expect(len(got) == reader_bytes, f"the reader got {len(got)} bytes")
+    expect((status, err) == (1, b""), f"status {status}, standard error {err[:200]!r}")
+
+
+ENDLESS_DIALOGUE = [sys.executable, "-c", """
+import sys
+line = "加密\\n3\\nhello\\n".encode() * 4096
+while True:
+    sys.stdout.buffer.write(line)
+"""]
+ENDLESS_LINE = [sys.executable, "-c", """
+import sys
+block = b"a" * (1 << 20)
+while True:
+    sys.stdout.buffer.write(block)
+"""]
+
+
+# A non-blocking output pipe.
+
+def non_blocking_case(exe, argv_tail, stdin_data, expected):
+    read_end, write_end = os.pipe()
+    os.set_blocking(write_end, False)
+    try:
+        proc = start([exe] + argv_tail, stdin=stdin_pipe(stdin_data), stdout=write_end, stderr=subprocess.PIPE)
+    finally:
+        os.close(write_end)
+    time.sleep(0.3)  # the pipe fills and stays full for a while
+    chunks = []
+    with os.fdopen(read_end, "rb") as reader:
+        while chunk := reader.read(4096):
+            chunks.append(chunk)
+            time.sleep(0.0005)
+    status = finish(proc)
+    err = proc.stderr.read()
+    proc.stderr.close()
+    out = b"".join(chunks)
+    expect((status, err) == (0, b""), f"status {status}, standard error {err[:200]!r}")
+    expect(out == expected, f"{len(out)} of {len(expected)} bytes arrived, or they differ")
+
+
+# An input that is the output.
+
+def self_append_case(exe, open_output, workdir):
+    path = os.path.join(workdir, "self.txt")
+    content = "加密\n3\nHello\nexit\n".encode()
+    with open(path, "wb") as fh:
+        fh.write(content)
+
+    def limit_and_redirect():
+        # A file-size limit, so that a fault cannot fill the disk.
+        resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20))
+        os.dup2(open_output(path), 1)
+
+    before = open(path, "rb").read()
+    with open(path, "rb") as stdin:
+        status, _, err = run([exe], stdin=stdin, stdout=None, preexec_fn=limit_and_redirect)
+    after = open(path, "rb").read()
+    expect((status, err) == (1, SAME_FILE), f"status {status}, standard error {err[:200]!r}")
+    expected_after = b"" if before and open_output is truncating else before
+    expect(after == expected_after, f"the file changed: {after[:80]!r}")
+
+
+def appending(path):
+    return os.open(path, os.O_WRONLY | os.O_APPEND)
+
+
+def truncating(path):
+    return os.open(path, os.O_WRONLY | os.O_TRUNC)
+
+
+def read_write(path):
+    return os.open(path, os.O_RDWR)
+
+
+# The rest of the input after the exit word.
+
+def rest_case(exe, dialogue, rest, workdir):
+    path = os.path.join(workdir, "rest.txt")
+    with open(path, "wb") as fh:
+        fh.write(dialogue + rest)
+    with open(path, "rb") as stdin:
+        status, _, err = run([exe], stdin=stdin)
+        position = os.lseek(stdin.fileno(), 0, os.SEEK_CUR)  # shared with the child
+        left = stdin.read()
+    expect((status, err) == (0, b""), f"status {status}, standard error {err[:200]!r}")
+    expect(position == len(dialogue), f"input left at byte {position}, expected {len(dialogue)}")
+    expect(left == rest, "the next reader did not get the rest")
+    # The same as a shell script has it.
+    script = f'{{ "$1" > /dev/null; cat; }} < "$2"'
+    status, out, err = run(["sh", "-c", script, "sh", exe, path])
+    expect((status, out) == (0, rest), f"the shell's next reader got {out[:80]!r} (status {status})")
+
+
+# Input that cannot be read.
+
+def unreadable_case(exe, stdin, message):
+    if stdin is None:
+        status, out, err = run([exe], stdin=None, preexec_fn=lambda: os.close(0))
+    else:
+        status, out, err = run([exe], stdin=stdin)
+    expect(status == 1, f"exit status {status}")
+    expect(out == BANNER + CMD, f"standard output {out[:200]!r}")
+    expect(err == message, f"standard error {err!r}")
+
+
+def out_of_memory_case(exe):
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+    with open("/dev/zero", "rb") as zero:
+        status, out, err = run([exe], stdin=zero, preexec_fn=limit)
+    expect((status, err) == (1, "内存不足。\n".encode()), f"status {status}, standard error {err[:300]!r}")
+    expect(out == BANNER + CMD, f"standard output {out[:200]!r}")
+
+
+def all_cases(exe, size, sanitized, workdir):
+    cases = []
+    for scenario in scenarios(size):
+        for delay in (0, 0.001, 0.01):
+            cases.append((f"file changed while read: {scenario.name}, after {delay} s",
+                          lambda s=scenario, d=delay: changed_file_case(exe, s, d, workdir)))
+    for fraction in (0, 0.5, 0.999):
+        for delay in (0, 0.002, 0.02):
+            cases.append((f"file truncated to {fraction:.0%} while read, after {delay} s",
+                          lambda f=fraction, d=delay: truncation_case(exe, f, d, size, workdir)))
+    cases += unwritable_cases(exe)
+    cases.append(("reader leaves: endless dialogue | main | head -c 100",
+                  lambda: reader_leaves_case(exe, ENDLESS_DIALOGUE, 100)))
+    cases.append(("reader leaves: endless line | main | head -c 1",
+                  lambda: reader_leaves_case(exe, ENDLESS_LINE, 1)))
+    text = b"x" * 120000
+    cases.append(("non-blocking output pipe: command line, 120,001 bytes",
+                  lambda: non_blocking_case(exe, ["--mode", "encrypt", "--shift", "1", "--text", text],
+                                            None, shift_bytes(text, 1) + b"\n")))
+    line = b"x" * (4 << 20)
+    cases.append(("non-blocking output pipe: menu, a 4 MiB result",
+                  lambda: non_blocking_case(exe, [], "加密\n1\n".encode() + line + b"\nexit\n",
+                                            BANNER + CMD + SHIFT + TEXT + RESULT + shift_bytes(line, 1) + b"\n"
+                                            + CMD + EXITED)))
+    for name, how in (("main < f >> f", appending), ("main < f > f", truncating), ("main < f 1<> f", read_write)):
+        cases.append((f"input is output: {name}", lambda h=how: self_append_case(exe, h, workdir)))
+    dialogue = "加密\n3\nHello\nexit\n".encode()
+    cases.append(("rest after the exit word: a short rest",
+                  lambda: rest_case(exe, dialogue, b"REST\nMORE", workdir)))
+    many = "加密\n3\nHello\n".encode() * 20000 + b"exit\n"
+    cases.append(("rest after the exit word: after 20,000 commands, a 1 MiB rest",
+                  lambda: rest_case(exe, many, b"r" * (1 << 20), workdir)))
+    cases.append(("directory on standard input",
+                  lambda: unreadable_case(exe, os.open("/", os.O_RDONLY), "无法读取标准输入: 这是一个目录。\n".encode())))
+    cases.append(("standard input closed",
+                  lambda: unreadable_case(exe, None, "无法读取标准输入: 未打开。\n".encode())))
+    if not sanitized:
+        cases.append(("memory runs out: /dev/zero under a 1 GiB address-space limit", lambda: out_of_memory_case(exe)))
+    return cases
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--size", type=int, default=8 << 20)
+    parser.add_argument("--sanitized", action="store_true")
+    parser.add_argument("--only", nargs="+", default=[], help="run the cases whose names hold one of these words")
+    opts = parser.parse_args()
+    exe = os.path.abspath(opts.exe)
+    passed = failed = 0
+    with tempfile.TemporaryDirectory(prefix="zep-faults-") as workdir:
+        for name, case in all_cases(exe, opts.size, opts.sanitized, workdir):
+            if opts.only and not any(word in name for word in opts.only):
+                continue
+            started = time.monotonic()
+            try:
+                case()
+            except Failure as failure:
+                failed += 1
+                print(f"FAIL {name}: {failure}", flush=True)
+                continue
+            passed += 1
+            print(f"ok   {name} ({time.monotonic() - started:.2f} s)", flush=True)
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
