@@ -1,8 +1,8 @@
 """The menu's dialogue, stated plainly and slowly: its fixed texts, the four operations and what
 the menu writes for a command. The one Python model of the program, shared by the whole-program
-benchmark (bench/whole_program) and the large-input runs (tests/robustness), which work out their
-expected output with it. It handles short texts; the large workloads build their expected output
-from the way they are built, out of the pieces here."""
+benchmark (bench/whole_program), the large-input runs (tests/robustness) and the fault suite
+(tests/faults), which work out their expected output with it. It handles short texts; the large
+workloads build their expected output from the way they are built, out of the pieces here."""
 
 from __future__ import annotations
 
