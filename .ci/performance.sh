@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash .ci/install.sh cmake make g++ python3 libbenchmark-dev time coreutils libc-bin
+# time: GNU time for the peak memory; libc-bin: iconv; coreutils: basenc and cat;
+# python3-matplotlib: the chart, drawn by Debian's own /usr/bin/python3.
+bash .ci/install.sh cmake make g++ python3 python3-matplotlib libbenchmark-dev time coreutils libc-bin
 
 cmake --preset release -DZEP_BENCHMARKS=ON -DZEP_BUILD_TESTS=OFF >/dev/null
 cmake --build --preset release -j 2
@@ -13,4 +15,6 @@ cmake --build --preset release -j 2
 # Only the small size of each micro-benchmark, long enough to see that each runs.
 build/release/bench/micro_benchmarks --benchmark_filter='/65536$' --benchmark_min_time=0.01
 
-python3 bench/run_benchmarks.py --quick --exe build/release/main --baseline build/release/bench/baseline_copy
+# The chart of a quick run goes to the build tree, not over the one in docs/.
+/usr/bin/python3 bench/run_benchmarks.py --quick --exe build/release/main --floor build/release/bench/floor_copy \
+    --chart build/release/performance-quick.png

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "cipher/byte_sink.hpp"
+#include "console/byte_sink.hpp"
 
 namespace zep::bench {
 

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Whole-program benchmark: runs the program and the programs it is compared with on generated
-workloads, interleaved, and prints a table of median time, throughput, peak memory and the
-targets. Every output is checked byte for byte, so a fast wrong answer fails.
+workloads, interleaved, judges the targets, and prints a markdown table of the ratios; a full run
+also draws them into a chart. Every output is checked byte for byte, so a fast wrong answer fails.
 
-    python3 bench/run_benchmarks.py --exe build/release/main --baseline build/release/bench/baseline_copy
+    /usr/bin/python3 bench/run_benchmarks.py --exe build/release/main --floor build/release/bench/floor_copy
 
 --quick runs small sizes once to check that everything works and every output is right; it judges
-no target. Exit status: 0, or 1 when an output or exit status was wrong (or, with
---require-targets, a target was missed)."""
+no target, and draws the chart only when matplotlib is there. Exit status: 0, or 1 when an output
+or exit status was wrong (or, with --require-targets, a target was missed)."""
 
 from __future__ import annotations
 
@@ -15,25 +15,36 @@ import argparse
 import datetime
 import os
 import platform
+import shutil
+import subprocess
 import sys
 import tempfile
+import time
 
 sys.dont_write_bytecode = True  # leave no cache files in the source tree
 from whole_program import report, runner, works  # noqa: E402
 
-FULL = works.Sizes(text=64 << 20, legacy=16 << 20, commands=1_000_000, runs=5, cli_runs=200)
-QUICK = works.Sizes(text=256 << 10, legacy=64 << 10, commands=2_000, runs=1, cli_runs=5)
+FULL = works.Sizes(text=32 << 20, legacy=16 << 20, large=(256 << 20, 1 << 30), commands=1_000_000, runs=3,
+                   large_runs=3, cli_runs=200)
+QUICK = works.Sizes(text=256 << 10, legacy=64 << 10, large=(1 << 20, 4 << 20), commands=2_000, runs=1,
+                    large_runs=1, cli_runs=5)
+CHART = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs", "performance.png")
 
 
 def parse_arguments() -> argparse.Namespace:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--exe", required=True, help="the program under test")
-    parser.add_argument("--baseline", required=True, help="the minimal copy program (bench/baseline_copy.cpp)")
+    parser.add_argument("--floor", required=True, help="the floor program (bench/floor_copy.cpp)")
+    parser.add_argument("--previous", help="an earlier build of the program: the short-line workloads (dialogue, "
+                        "command-line call) run it too, and main must not be slower")
     parser.add_argument("--quick", action="store_true", help="small sizes, one run, no targets judged")
-    parser.add_argument("--runs", type=int, help="runs of each program per workload (default 5, quick 1)")
+    parser.add_argument("--runs", type=int, help="runs of each program per workload (default 3, quick 1)")
     parser.add_argument("--cli-runs", type=int, help="runs of the command-line call (default 200, quick 5)")
     parser.add_argument("--only", nargs="+", choices=works.KEYS, default=works.KEYS, metavar="WORK",
                         help="run only these workloads: " + ", ".join(works.KEYS))
+    parser.add_argument("--chart", default=CHART, help="where to draw the chart (default docs/performance.png)")
+    parser.add_argument("--tmpdir", help="where to put the inputs and outputs (default /dev/shm when there is "
+                        "room, else the system's temporary directory)")
     parser.add_argument("--require-targets", action="store_true", help="exit 1 when a target is missed")
     return parser.parse_args()
 
@@ -48,49 +59,94 @@ def machine() -> str:
     return f"{platform.system()} {platform.release()}, {os.cpu_count()} cores {model}".strip()
 
 
-def run_work(work: works.Work, output: str, rss: str) -> tuple[dict[str, report.Stats], list[str]]:
+def commit() -> str:
+    """The commit of the source tree the script is in, marked when its files (other than the
+    documents) have changes."""
+    try:
+        here = os.path.dirname(os.path.abspath(__file__))
+        head = subprocess.run(["git", "-C", here, "rev-parse", "--short", "HEAD"], capture_output=True, text=True,
+                              check=True).stdout.strip()
+        # The documents, this run's chart among them, are no part of what is measured.
+        dirty = subprocess.run(["git", "-C", here, "status", "--porcelain", "--untracked-files=no", "--",
+                                ":(top,exclude)docs"], capture_output=True, text=True, check=True).stdout.strip()
+        return head + (" with changes" if dirty else "")
+    except (OSError, subprocess.CalledProcessError):
+        return "unknown commit"
+
+
+def temporary_root(asked: str | None, sizes: works.Sizes) -> str | None:
+    if asked:
+        return asked
+    room = 4 * max(sizes.large + (sizes.text,))  # the input, its output and the expected parts
+    if os.path.isdir("/dev/shm") and shutil.disk_usage("/dev/shm").free > room:
+        return "/dev/shm"
+    return None
+
+
+def run_work(work: works.Work, output: str, rss: str) -> tuple[report.Result, list[str]]:
     """Runs every contestant `work.runs` times, each round in a rotated order, checking each output."""
     runs: dict[str, list[runner.Run]] = {c.label: [] for c in work.contestants}
     errors = []
     for round_ in range(work.runs):
         shift = round_ % len(work.contestants)
         for contestant in work.contestants[shift:] + work.contestants[:shift]:
-            run = runner.run(contestant.argv, contestant.stdin, output, rss if work.measure_rss else None)
+            run = runner.run(contestant.argv, contestant.stdin, output, rss if work.measure_rss else None,
+                             pipe=work.feed == works.PIPE)
             runs[contestant.label].append(run)
             if run.status != contestant.expected_status:
                 errors.append(f"{work.name}: {contestant.label} exited with {run.status}")
-            elif not runner.same_file(output, contestant.expected):
+            elif run.feeder_status != 0:
+                errors.append(f"{work.name}: cat feeding {contestant.label} exited with {run.feeder_status} "
+                              "(the program left input unread)")
+            elif not runner.same_output(output, contestant.expected):
                 errors.append(f"{work.name}: {contestant.label} wrote a wrong output")
-    return {label: report.summarise(r) for label, r in runs.items()}, errors
+    return report.Result(work, {label: report.summarise(r) for label, r in runs.items()}), errors
 
 
 def main() -> int:
     args = parse_arguments()
+    chart_ready = True
+    try:
+        import matplotlib  # noqa: F401
+    except ImportError:
+        if not args.quick:
+            print(f"{sys.executable} finds no matplotlib, and a full run draws the chart: install Debian's "
+                  "python3-matplotlib and run this with Debian's /usr/bin/python3", file=sys.stderr)
+            return 2
+        chart_ready = False
     sizes = QUICK if args.quick else FULL
-    sizes = works.Sizes(sizes.text, sizes.legacy, sizes.commands, args.runs or sizes.runs,
-                        args.cli_runs or sizes.cli_runs)
-    programs = works.Programs(os.path.abspath(args.exe), os.path.abspath(args.baseline))
-    table, failed, errors = [], 0, []
-    with tempfile.TemporaryDirectory(prefix="zep-bench-") as directory:
+    sizes = works.Sizes(sizes.text, sizes.legacy, sizes.large, sizes.commands, args.runs or sizes.runs,
+                        args.runs or sizes.large_runs, args.cli_runs or sizes.cli_runs)
+    programs = works.Programs(os.path.abspath(args.exe), os.path.abspath(args.floor),
+                              os.path.abspath(args.previous) if args.previous else None)
+    results, errors, started = [], [], time.monotonic()
+    with tempfile.TemporaryDirectory(prefix="zep-bench-", dir=temporary_root(args.tmpdir, sizes)) as directory:
         for work in works.all_works(directory, programs, sizes, args.only):
             print(f"running {work.name} ({work.runs} rounds)", file=sys.stderr, flush=True)
-            stats, work_errors = run_work(work, os.path.join(directory, "out"), os.path.join(directory, "rss"))
+            result, work_errors = run_work(work, os.path.join(directory, "out"), os.path.join(directory, "rss"))
+            results.append(result)
             errors += work_errors
-            work_rows, work_failed = report.rows(work, stats, judge=not args.quick)
-            table += work_rows
-            failed += work_failed
-    print(f"{datetime.date.today()}, {machine()}; {sizes.runs} rounds of each workload, "
-          f"{sizes.cli_runs} of the command-line call; medians of wall time, peak RSS the largest seen.")
+    judged = report.judge(results)
+    heading = (f"{datetime.date.today()}, source tree at {commit()}; {machine()}; "
+               f"rounds: {sizes.runs} of each workload, {sizes.large_runs} of the largest lines, {sizes.cli_runs} of "
+               f"the command-line call; medians of wall time, peak RSS the largest seen")
+    print(heading + f"; the run took {time.monotonic() - started:.0f} s.")
     print()
-    print(report.markdown(table))
+    print(report.markdown(report.rows(judged, with_results=not args.quick)))
     print()
     for error in dict.fromkeys(errors):
         print(f"WRONG ({errors.count(error)}x): {error}")
+    if chart_ready:
+        from whole_program import chart
+
+        chart.draw(judged, args.chart, heading + ("" if not args.quick else " (quick run: targets not judged)"),
+                   with_results=not args.quick)
+        print(f"chart: {os.path.relpath(args.chart)}")
+    failed = sum(not j.passed for j in judged)
     if args.quick:
         print(f"quick run: {'outputs all correct' if not errors else f'{len(errors)} wrong'}; targets not judged")
     else:
-        judged = sum(1 for row in table if row[-1] in ("PASS", "FAIL"))
-        print(f"targets: {judged - failed} of {judged} met")
+        print(f"targets: {len(judged) - failed} of {len(judged)} met")
     return 1 if errors or (args.require_targets and failed) else 0
 
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cipher/byte_sink.hpp"
 #include "command_line.hpp"
+#include "console/byte_sink.hpp"
 #include "fuzz_support.hpp"
 #include "value_parsers.hpp"
 

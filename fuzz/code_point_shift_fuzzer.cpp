@@ -11,7 +11,9 @@
 
 #include "cipher/code_point_shift.hpp"
 #include "cipher/operations.hpp"
+#include "cipher/utf8.hpp"
 #include "fuzz_support.hpp"
+#include "support/code_point_lists.hpp"
 
 namespace {
 
@@ -38,7 +40,7 @@ OperationResult composed_shift(std::string_view text, std::int64_t delta) {
     return zep::encode_utf8(moved);
 }
 
-void check_shift(OperationMode mode, std::int32_t shift, Direction direction, std::string_view text) {
+void compare_with_composition(OperationMode mode, std::int32_t shift, Direction direction, std::string_view text) {
     const std::int64_t delta = mode == OperationMode::Encrypt ? shift : -static_cast<std::int64_t>(shift);
     const OperationResult actual = zep::execute_operation(mode, shift, direction, text);
     const OperationResult expected = composed_shift(text, delta);
@@ -102,6 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const OperationMode mode = flags & 1 ? OperationMode::Decrypt : OperationMode::Encrypt;
     const Direction direction = flags & 2 ? Direction::Backward : Direction::Forward;
     const std::int32_t shift = input.shift();
-    check_shift(mode, shift, direction, input.rest());
+    compare_with_composition(mode, shift, direction, input.rest());
     return 0;
 }

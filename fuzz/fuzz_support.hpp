@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "cipher/byte_sink.hpp"
+#include "console/byte_sink.hpp"
 
 namespace fuzz {
 

@@ -14,6 +14,7 @@
 #include "cipher/legacy_codec.hpp"
 #include "cipher/operations.hpp"
 #include "fuzz_support.hpp"
+#include "support/token_lists.hpp"
 
 namespace {
 

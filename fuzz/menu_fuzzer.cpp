@@ -14,8 +14,8 @@
 #include <string_view>
 #include <utility>
 
-#include "cipher/byte_sink.hpp"
 #include "cipher/operations.hpp"
+#include "console/byte_sink.hpp"
 #include "console/streams.hpp"
 #include "fuzz_support.hpp"
 #include "menu/menu.hpp"

@@ -15,8 +15,10 @@ constexpr std::string_view usage_text =
     "  main.exe --mode 兼容加密 --shift 3 --direction + --text \"Hello\"\n"
     "  main.exe --mode 兼容解密 --shift 3 --direction + --input \"1001011 1101000\"\n";
 
-OperationResult argument_error(std::string message) {
-    return {false, {}, std::move(message)};
+OperationResult argument_error(std::string_view message, std::string_view detail = {}) {
+    std::string error(message);
+    error += detail;
+    return {false, {}, std::move(error)};
 }
 
 }  // namespace
@@ -34,34 +36,35 @@ OperationResult parse_arguments(int argc, const char* const argv[], ParsedArgume
             if (i + 1 >= argc) return std::nullopt;
             return std::string_view(argv[++i]);
         };
+        const auto missing_value = [&] { return argument_error(current, messages::missing_value); };
         if (current == "--mode") {
             const auto value = read_value();
-            if (!value) return argument_error("--mode 缺少参数值。");
+            if (!value) return missing_value();
             mode = parse_mode(*value);
-            if (!mode) return argument_error("不支持的 mode。");
+            if (!mode) return argument_error(messages::unsupported_mode);
         } else if (current == "--shift") {
             const auto value = read_value();
-            if (!value) return argument_error("--shift 缺少参数值。");
+            if (!value) return missing_value();
             shift = parse_int_strict(*value);
-            if (!shift) return argument_error("--shift 必须是合法整数。");
+            if (!shift) return argument_error(messages::shift_not_integer);
         } else if (current == "--direction") {
             const auto value = read_value();
-            if (!value) return argument_error("--direction 缺少参数值。");
+            if (!value) return missing_value();
             direction = parse_direction(*value);
-            if (!direction) return argument_error("--direction 只能是 + 或 -。");
+            if (!direction) return argument_error(messages::direction_not_sign);
         } else if (current == "--text" || current == "--input") {
             const auto value = read_value();
-            if (!value) return argument_error(std::string(current) + " 缺少参数值。");
+            if (!value) return missing_value();
             payload.emplace(*value);
         } else if (current == "--help" || current == "-h") {
             return {};
         } else {
-            return argument_error("未知参数: " + std::string(current));
+            return argument_error(messages::unknown_argument, current);
         }
     }
 
-    if (!mode || !shift || !payload) return argument_error("缺少必需参数。");
-    if (mode_requires_direction(*mode) && !direction) return argument_error("legacy 模式必须提供 --direction。");
+    if (!mode || !shift || !payload) return argument_error(messages::missing_required);
+    if (mode_requires_direction(*mode) && !direction) return argument_error(messages::legacy_needs_direction);
 
     parsed.mode = *mode;
     parsed.shift = *shift;
@@ -79,7 +82,7 @@ int run_command_line(int argc, const char* const argv[], ByteSink& out, ByteSink
     const OperationResult parse_result = parse_arguments(argc, argv, parsed);
     if (!parse_result.success) {
         if (!parse_result.error.empty()) {
-            err.put("参数错误: ");
+            err.put(messages::argument_error_prefix);
             err.put(parse_result.error);
             err.put('\n');
         }
@@ -89,7 +92,7 @@ int run_command_line(int argc, const char* const argv[], ByteSink& out, ByteSink
 
     const Verdict verdict = check_operation(parsed.mode, parsed.shift, parsed.direction, parsed.text);
     if (!verdict.ok()) {
-        err.put("执行失败: ");
+        err.put(messages::execution_failed_prefix);
         err.put(verdict.error);
         err.put('\n');
         return 1;

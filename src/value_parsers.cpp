@@ -5,16 +5,13 @@
 #include <limits>
 #include <utility>
 
+#include "cipher/white_space.hpp"
+
 namespace zep {
 namespace {
 
 constexpr bool is_trimmed(char byte) {
     return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
-}
-
-// What a decimal conversion skips before the number: the six white-space characters.
-constexpr bool is_leading_space(char byte) {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
 constexpr bool is_digit(char byte) {
@@ -46,7 +43,8 @@ std::optional<std::int32_t> parse_int_strict(std::string_view text) {
     text = trim(text);
     if (text.empty()) return std::nullopt;
     std::size_t at = 0;
-    while (at < text.size() && is_leading_space(text[at])) ++at;
+    // A decimal conversion skips white space before the number.
+    while (at < text.size() && is_white_space(static_cast<unsigned char>(text[at]))) ++at;
     bool negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
     const std::size_t digits_start = at;

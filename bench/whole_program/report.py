@@ -1,4 +1,4 @@
-"""Turns the runs of a workload into table rows and judges the targets."""
+"""Judges the targets of the measured workloads and turns them into a markdown table of ratios."""
 
 from __future__ import annotations
 
@@ -10,8 +10,10 @@ from .runner import Run
 from .works import MAIN, Check, Work
 
 MIB = 2**20
-COMPARE = {">": operator.gt, ">=": operator.ge, "<=": operator.le}
-HEADER = ["work", "program", "median s", "throughput", "peak RSS MiB", "ratio", "target", "result"]
+COMPARE = {">=": operator.ge, "<=": operator.le}
+SYMBOL = {">=": "≥", "<=": "≤"}
+HEADER = ["work", "input", "main s", "main throughput", "main peak MiB", "against", "its s", "figure", "target",
+          "result"]
 
 
 @dataclasses.dataclass(frozen=True)
@@ -25,59 +27,97 @@ def summarise(runs: list[Run]) -> Stats:
     return Stats(statistics.median(r.seconds for r in runs), max(peaks) if peaks else None)
 
 
-def _measure(check: Check, work: Work, stats: dict[str, Stats]) -> tuple[float, str]:
-    """The checked figure and how the ratio column shows it."""
-    main = stats[MAIN]
+@dataclasses.dataclass(frozen=True)
+class Result:
+    work: Work
+    stats: dict[str, Stats]  # by contestant label
+
+
+@dataclasses.dataclass(frozen=True)
+class Judged:
+    result: Result
+    check: Check
+    value: float
+    label: str  # what the figure is, in words
+    passed: bool
+
+
+def _figure(check: Check, result: Result, by_name: dict[str, Result]) -> tuple[float, str]:
+    main = result.stats[MAIN]
     if check.measure == "speedup":
-        value = stats[check.row].median_seconds / main.median_seconds
-        return value, f"main {value:.2f}x as fast"
+        return result.stats[check.row].median_seconds / main.median_seconds, f"time: {check.row} ÷ main"
     if check.measure == "slowdown":
-        value = main.median_seconds / stats[check.row].median_seconds
-        return value, f"main takes {value:.2f}x"
+        return main.median_seconds / result.stats[check.row].median_seconds, f"time: main ÷ {check.row}"
     if check.measure == "rss_per_line":
-        value = main.peak_rss_bytes / work.line_bytes
-        return value, f"peak {value:.2f}x the line"
-    value = work.amount / main.median_seconds
-    return value, f"{value:,.0f}/s"
+        return (main.peak_rss_bytes or 0) / result.work.line_bytes, "peak memory ÷ line"
+    if check.measure == "scaling":
+        smaller = by_name[check.row]
+        per_byte = main.median_seconds / result.work.line_bytes
+        return per_byte / (smaller.stats[MAIN].median_seconds / smaller.work.line_bytes), \
+            f"time per byte ÷ that at {_size_of(smaller.work)}"
+    return result.work.amount / main.median_seconds, result.work.unit
 
 
-def _target(check: Check) -> str:
-    return f"{check.comparison} {check.limit:,g}" + ("x" if check.measure != "rate" else "/s")
+def _size_of(work: Work) -> str:
+    return f"{work.line_bytes / MIB:,.0f} MiB"
 
 
-def rows(work: Work, stats: dict[str, Stats], judge: bool) -> tuple[list[list[str]], int]:
-    """The table rows of one workload, and how many of its targets failed (0 when not judged)."""
-    table, failed = [], 0
-    for contestant in work.contestants:
-        label = contestant.label
-        figures = stats[label]
-        checks = [c for c in work.checks if c.row == label] or [None]
-        for index, check in enumerate(checks):
-            row = [work.name, label, f"{figures.median_seconds:.4g}", _throughput(work, figures),
-                   _mib(figures.peak_rss_bytes), "", "", ""]
-            if index:
-                row[:5] = ["", "", "", "", ""]
-            if check is not None:
-                value, shown = _measure(check, work, stats)
-                passed = COMPARE[check.comparison](value, check.limit)
-                failed += judge and not passed
-                row[5:] = [shown, _target(check), ("PASS" if passed else "FAIL") if judge else "-"]
-            table.append(row)
-        work = dataclasses.replace(work, name="")  # the name only on the workload's first row
-    return table, failed
+def judge(results: list[Result]) -> list[Judged]:
+    """Every target of every workload, measured; a "scaling" target is skipped when the workload it
+    is read against was not run."""
+    by_name = {r.work.name: r for r in results}
+    judged = []
+    for result in results:
+        for check in result.work.checks:
+            if check.measure == "scaling" and check.row not in by_name:
+                continue
+            value, label = _figure(check, result, by_name)
+            judged.append(Judged(result, check, value, label, COMPARE[check.comparison](value, check.limit)))
+    return judged
 
 
-def _throughput(work: Work, figures: Stats) -> str:
+def target(check: Check) -> str:
+    limit = f"{check.limit:,.0f}" if check.limit >= 1000 else f"{check.limit:g}"
+    return f"{SYMBOL[check.comparison]} {limit}" + ("" if check.measure == "rate" else "×")
+
+
+def shown(judged: Judged) -> str:
+    if judged.check.measure == "rate":
+        return f"{judged.value:,.0f}"
+    return f"{judged.value:.2f}×"
+
+
+def _throughput(result: Result) -> str:
+    work = result.work
     if not work.unit:
         return ""
-    per_second = work.amount / figures.median_seconds
+    per_second = work.amount / result.stats[MAIN].median_seconds
     if work.unit == "MiB/s":
-        return f"{per_second / MIB:,.1f} MiB/s"
+        return f"{per_second / MIB:,.0f} MiB/s"
     return f"{per_second:,.0f} {work.unit}"
 
 
-def _mib(size: int | None) -> str:
-    return "" if size is None else f"{size / MIB:.1f}"
+def _seconds(value: float) -> str:
+    return f"{value:.3f}" if value >= 0.01 else f"{value:.4f}"
+
+
+def rows(judged: list[Judged], with_results: bool) -> list[list[str]]:
+    """One row per target, the workload's own figures on its first row only."""
+    table, last = [], None
+    for item in judged:
+        result, check = item.result, item.check
+        main = result.stats[MAIN]
+        row = ["", "", "", "", ""]
+        if result is not last:
+            peak = "" if main.peak_rss_bytes is None else f"{main.peak_rss_bytes / MIB:,.1f}"
+            name = result.work.name.removesuffix(f", {result.work.feed}")
+            row = [name, result.work.feed, _seconds(main.median_seconds), _throughput(result), peak]
+            last = result
+        against = check.row if check.row in result.stats and check.row != MAIN else ""
+        its = _seconds(result.stats[against].median_seconds) if against else ""
+        verdict = ("PASS" if item.passed else "FAIL") if with_results else "-"
+        table.append(row + [against, its, f"{item.label} = {shown(item)}", target(check), verdict])
+    return table
 
 
 def markdown(table: list[list[str]]) -> str:

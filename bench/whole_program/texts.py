@@ -1,56 +1,71 @@
 """Large reproducible texts for the one-line workloads, built together with their expected
 encryption so that the program's output can be checked byte for byte without a slow reference.
 
-A text is a random sequence drawn from a pool of random words (runs of 1 to 32 characters); each
-word is moved once, and the moved text is the same sequence of moved words."""
+A text is a random sequence drawn from a pool of random pieces: words of random characters (runs
+of 1 to 32 characters), or sentences of prose. Each piece is moved once, and the moved text is the
+same sequence of moved pieces."""
 
 from __future__ import annotations
 
 import bisect
 import itertools
 import random
+from typing import Callable
+
+from . import prose
 
 ENCRYPT_SHIFT = 3
-WORDS = 4096
+PIECES = 4096
 LEGACY_SHIFT = 3
 
-# Code point ranges per kind, chosen so that a move by ENCRYPT_SHIFT stays valid.
-ASCII = [(0x20, 0x7F - ENCRYPT_SHIFT)]
-CJK = [(0x4E00, 0x9FFF - ENCRYPT_SHIFT)]
+# Code point ranges, each whole except where a move by ENCRYPT_SHIFT would leave the valid
+# characters (into the surrogates, or past U+10FFFF). Printable ASCII includes "}" and "~", which
+# the move carries to two-byte characters.
+PRINTABLE = [(0x20, 0x7E)]
+CJK = [(0x4E00, 0x9FFF)]
 BY_LENGTH = [
-    ASCII,
-    [(0x80, 0x7FF - ENCRYPT_SHIFT)],
-    [(0x800, 0xD7FF - ENCRYPT_SHIFT), (0xE000, 0xFFFF - ENCRYPT_SHIFT)],
+    PRINTABLE,
+    [(0x80, 0x7FF)],
+    [(0x800, 0xD7FF - ENCRYPT_SHIFT), (0xE000, 0xFFFF)],
     [(0x10000, 0x10FFFF - ENCRYPT_SHIFT)],
 ]
-KINDS = {
-    "ascii": [ASCII],
-    "cjk": [CJK],
-    "mixed": BY_LENGTH,  # each character's length, one to four bytes, equally likely
+
+
+def _random_word(lengths: list[list[tuple[int, int]]]) -> Callable[[random.Random], str]:
+    """Words of 1 to 32 characters; each character of a length drawn from `lengths` with equal odds."""
+
+    def word(rng: random.Random) -> str:
+        characters = []
+        for _ in range(rng.randint(1, 32)):
+            low, high = rng.choice(rng.choice(lengths))
+            characters.append(chr(rng.randint(low, high)))
+        return "".join(characters)
+
+    return word
+
+
+KINDS: dict[str, Callable[[random.Random], str]] = {
+    "ascii": _random_word([PRINTABLE]),  # random printable ASCII, every byte 0x20-0x7E
+    "english": prose.english_sentence,
+    "chinese": prose.chinese_sentence,
+    "cjk": _random_word([CJK]),  # random ideographs U+4E00-U+9FFF
+    "mixed": _random_word(BY_LENGTH),  # one- to four-byte characters with equal odds, in random order
 }
 
 
-def _character(rng: random.Random, lengths: list[list[tuple[int, int]]]) -> int:
-    ranges = rng.choice(lengths)
-    low, high = rng.choice(ranges)
-    return rng.randint(low, high)
-
-
 def shifted_text(kind: str, size: int, seed: int = 1) -> tuple[bytes, bytes]:
-    """A text of `size` bytes or a word more, and the same text with every code point moved up by
+    """A text of `size` bytes or a piece more, and the same text with every code point moved up by
     ENCRYPT_SHIFT."""
     rng = random.Random(f"{kind}-{seed}")
-    plain, moved = [], []
-    for _ in range(WORDS):
-        word = [_character(rng, KINDS[kind]) for _ in range(rng.randint(1, 32))]
-        plain.append("".join(map(chr, word)).encode())
-        moved.append("".join(chr(c + ENCRYPT_SHIFT) for c in word).encode())
-    average = sum(map(len, plain)) / WORDS
+    pieces = [KINDS[kind](rng) for _ in range(PIECES)]
+    plain = [piece.encode() for piece in pieces]
+    moved = ["".join(chr(ord(c) + ENCRYPT_SHIFT) for c in piece).encode() for piece in pieces]
+    average = sum(map(len, plain)) / PIECES
     picks: list[int] = []
     ends: list[int] = []  # ends[i]: length of the text up to and including picks[i]
     while not ends or ends[-1] < size:
         done = ends[-1] if ends else 0
-        batch = rng.choices(range(WORDS), k=int((size - done) / average) + 64)
+        batch = rng.choices(range(PIECES), k=int((size - done) / average) + 64)
         picks += batch
         ends += list(itertools.accumulate((len(plain[i]) for i in batch), initial=done))[1:]
     picks = picks[: bisect.bisect_left(ends, size) + 1]

@@ -8,8 +8,13 @@ import os
 from typing import Callable, Iterator
 
 from . import dialogue, reference, texts
+from .runner import Expected
 
 MAIN = "main"
+FLOOR = "floor"
+ICONV = "iconv"
+ICONV_COMMAND = "iconv -f UTF-8 -t UTF-32LE | iconv -f UTF-32LE -t UTF-8"
+FILE, PIPE = "file", "pipe"
 
 
 @dataclasses.dataclass
@@ -17,25 +22,28 @@ class Contestant:
     label: str
     argv: list[str]
     stdin: str  # path of the file fed to standard input
-    expected: bytes  # the exact standard output
+    expected: Expected  # the exact standard output
     expected_status: int = 0
 
 
 @dataclasses.dataclass(frozen=True)
 class Check:
-    """A target. `row` is the contestant it is read against (MAIN for the program's own figures).
+    """A target. `row` is the contestant it is read against (MAIN for the program's own figures),
+    or for "scaling" the name of the smaller workload.
     measure: "speedup" (row's median time / main's), "slowdown" (main's / row's),
-    "rss_per_line" (main's peak memory / the line) or "rate" (main's work per second)."""
+    "rss_per_line" (main's peak memory / the line), "rate" (main's work per second) or "scaling"
+    (main's time per byte of the line / the same in workload `row`)."""
 
     row: str
     measure: str
-    comparison: str  # ">", ">=" or "<="
+    comparison: str  # ">=" or "<="
     limit: float
 
 
 @dataclasses.dataclass
 class Work:
     name: str
+    feed: str  # FILE: standard input is the file; PIPE: `cat file |`
     amount: int  # what the throughput counts: bytes, or commands
     unit: str  # "MiB/s" or "commands/s"; empty for no throughput
     line_bytes: int  # length of the text line, for the memory target
@@ -48,60 +56,122 @@ class Work:
 @dataclasses.dataclass(frozen=True)
 class Programs:
     main: str
-    baseline: str
+    floor: str
+    previous: str | None = None  # an earlier build of main, for the short-line workloads
+
+
+PREVIOUS = "previous build"
+NOT_SLOWER = 1.05  # "not slower" within what this benchmark can tell apart on a shared machine
+
+
+def _previous(programs: Programs, argv: list[str], stdin: str, expected: Expected) -> list[tuple[Contestant, Check]]:
+    """The earlier build running the same short-line workload, when there is one."""
+    if programs.previous is None:
+        return []
+    contestant = Contestant(PREVIOUS, [programs.previous, *argv[1:]], stdin, expected)
+    return [(contestant, Check(PREVIOUS, "slowdown", "<=", NOT_SLOWER))]
 
 
 @dataclasses.dataclass(frozen=True)
 class Sizes:
-    text: int
-    legacy: int
+    text: int  # each text line
+    legacy: int  # the bytes of the legacy workloads
+    large: tuple[int, ...]  # the English lines through a pipe, smallest first
     commands: int
     runs: int
+    large_runs: int
     cli_runs: int
 
 
-def _write(directory: str, name: str, data: bytes) -> str:
+def _write(directory: str, name: str, parts: tuple[bytes, ...]) -> str:
     path = os.path.join(directory, name)
     with open(path, "wb") as file:
-        file.write(data)
+        for part in parts:
+            file.write(part)
     return path
 
 
 def _mib(size: int) -> str:
-    return f"{size / 2**20:g} MiB"
+    for unit, scale in (("GiB", 2**30), ("MiB", 2**20)):
+        if size >= scale:
+            return f"{size / scale:g} {unit}"
+    return f"{size / 2**10:g} KiB"
 
 
-def _line_work(directory: str, programs: Programs, sizes: Sizes, name: str, amount: int,
-               command: tuple[str, int, str, bytes], result: bytes,
-               rivals: list[tuple[Contestant, str, float]]) -> Work:
-    """The menu running one `command` on one large line, against `rivals`: (program, comparison,
-    limit) for the speed-up of the menu run over that program."""
-    line = command[3]
-    typed, written = reference.exchange(*command, (True, result))
-    stdin, expected = reference.menu_session(typed, written)
-    main = Contestant(MAIN, [programs.main], _write(directory, "menu.in", stdin), expected)
-    checks = [Check(MAIN, "rss_per_line", "<=", 1.5)]
-    checks += [Check(rival.label, "speedup", comparison, limit) for rival, comparison, limit in rivals]
-    return Work(name, amount, "MiB/s", len(line), [main] + [rival for rival, _, _ in rivals], checks, sizes.runs)
+_MARK = b"\0<the line>\0"
 
 
-def _text_work(directory: str, programs: Programs, sizes: Sizes, kind: str, decrypt: bool) -> Work:
+def menu_frame(word: str, shift: int, direction: str) -> tuple[bytes, bytes, bytes, bytes]:
+    """What comes before and after the text line in a menu run of one command then "exit": in its
+    standard input, and before and after the result in its standard output."""
+    typed, written = reference.exchange(word, shift, direction, _MARK, (True, _MARK))
+    stdin, stdout = reference.menu_session(typed, written)
+    stdin_head, stdin_tail = stdin.split(_MARK)
+    stdout_head, stdout_tail = stdout.split(_MARK)
+    return stdin_head, stdin_tail, stdout_head, stdout_tail
+
+
+@dataclasses.dataclass(frozen=True)
+class MenuRun:
+    """A menu input file holding one large line, and the menu's expected output."""
+
+    stdin: str
+    expected: Expected
+    line_bytes: int
+
+
+def _menu_run(directory: str, name: str, word: str, shift: int, line: tuple[bytes, ...],
+              result: tuple[bytes, ...]) -> MenuRun:
+    stdin_head, stdin_tail, stdout_head, stdout_tail = menu_frame(word, shift, "+")
+    path = _write(directory, name, (stdin_head, *line, stdin_tail))
+    return MenuRun(path, (stdout_head, *result, stdout_tail), sum(map(len, line)))
+
+
+def _line_work(name: str, feed: str, menu: MenuRun, main: str, rivals: list[tuple[Contestant, Check]],
+               runs: int, amount: int | None = None) -> Work:
+    """The menu running one command on one large line, against `rivals`, each with its target."""
+    contestants = [Contestant(MAIN, [main], menu.stdin, menu.expected)] + [rival for rival, _ in rivals]
+    checks = [Check(MAIN, "rss_per_line", "<=", 1.5)] + [check for _, check in rivals]
+    return Work(f"{name}, {feed}", feed, amount or menu.line_bytes, "MiB/s", menu.line_bytes, contestants, checks,
+                runs)
+
+
+def _text_works(directory: str, programs: Programs, sizes: Sizes, kind: str, keys: list[str]) -> Iterator[Work]:
+    """Encryption of the text of `kind`, and decryption of its encryption, each from a file and
+    through a pipe. The floor and the iconv round trip read the same input as the menu (the line
+    and the few typed lines around it) and must give it back unchanged."""
+    ops = [op for op in ("encrypt", "decrypt") if f"{op}-{kind}" in keys]
+    if not ops:
+        return
     plain, moved = texts.shifted_text(kind, sizes.text)
-    line, result = (moved, plain) if decrypt else (plain, moved)
-    copy = line + b"\n"
-    line_file = _write(directory, "line.in", copy)
-    iconv = "iconv -f UTF-8 -t UTF-32LE | iconv -f UTF-32LE -t UTF-8"
-    return _line_work(
-        directory, programs, sizes,
-        name=f"{'decrypt' if decrypt else 'encrypt'} {kind} {_mib(sizes.text)}",
-        amount=len(line),
-        command=("解密" if decrypt else "加密", texts.ENCRYPT_SHIFT, "+", line),
-        result=result,
-        rivals=[
-            (Contestant("baseline_copy", [programs.baseline], line_file, copy), ">", 1.0),
-            (Contestant("iconv pipeline", ["sh", "-c", iconv], line_file, copy), ">=", 3.0),
-        ],
-    )
+    for op in ops:
+        line, result = (moved, plain) if op == "decrypt" else (plain, moved)
+        menu = _menu_run(directory, "menu.in", "解密" if op == "decrypt" else "加密", texts.ENCRYPT_SHIFT, (line,),
+                         (result,))
+        rivals = [
+            (Contestant(FLOOR, [programs.floor], menu.stdin, menu.stdin), Check(FLOOR, "slowdown", "<=", 1.25)),
+            (Contestant(ICONV, ["sh", "-c", ICONV_COMMAND], menu.stdin, menu.stdin), Check(ICONV, "speedup", ">=", 6)),
+        ]
+        for feed in (FILE, PIPE):
+            yield _line_work(f"{op} {kind} {_mib(sizes.text)}", feed, menu, programs.main, rivals, sizes.runs)
+
+
+def _large_works(directory: str, programs: Programs, sizes: Sizes) -> Iterator[Work]:
+    """Encryption of ever longer English lines through a pipe, against the floor; each line is the
+    English text of the other workloads, repeated. The time per byte must not grow with the line."""
+    plain, moved = texts.shifted_text("english", sizes.text)
+    smallest = ""
+    for size in sizes.large:
+        copies = max(1, round(size / len(plain)))
+        menu = _menu_run(directory, "large.in", "加密", texts.ENCRYPT_SHIFT, (plain,) * copies, (moved,) * copies)
+        floor = Contestant(FLOOR, [programs.floor], menu.stdin, menu.stdin)
+        work = _line_work(f"encrypt english {_mib(size)}", PIPE, menu, programs.main,
+                          [(floor, Check(FLOOR, "slowdown", "<=", 1.25))], sizes.large_runs)
+        if smallest:
+            work.checks.append(Check(smallest, "scaling", "<=", 1.25))
+        else:
+            smallest = work.name
+        yield work
 
 
 def _legacy_works(directory: str, programs: Programs, sizes: Sizes) -> tuple[Callable[[], Work], Callable[[], Work]]:
@@ -112,53 +182,60 @@ def _legacy_works(directory: str, programs: Programs, sizes: Sizes) -> tuple[Cal
     digits = texts.base2(raw)
 
     def encrypt() -> Work:
-        basenc = Contestant("basenc --base2msbf", ["basenc", "--base2msbf", "-w0"], _write(directory, "raw.in", raw),
-                            digits)
-        return _line_work(directory, programs, sizes, f"legacy encrypt {_mib(sizes.legacy)}", len(raw),
-                          ("兼容加密", texts.LEGACY_SHIFT, "+", raw), tokens, [(basenc, ">", 1.0)])
+        basenc = Contestant("basenc", ["basenc", "--base2msbf", "-w0"],
+                            _write(directory, "raw.in", (raw,)), (digits,))
+        menu = _menu_run(directory, "menu.in", "兼容加密", texts.LEGACY_SHIFT, (raw,), (tokens,))
+        return _line_work(f"legacy encrypt {_mib(sizes.legacy)}", FILE, menu, programs.main,
+                          [(basenc, Check(basenc.label, "slowdown", "<=", 0.6))], sizes.runs)
 
     def decrypt() -> Work:
-        basenc = Contestant("basenc -d --base2msbf", ["basenc", "-d", "--base2msbf"],
-                            _write(directory, "digits.in", digits), raw)
-        name = f"legacy decrypt {_mib(sizes.legacy)} (tokens {len(tokens) / 2**20:.1f} MiB)"
-        return _line_work(directory, programs, sizes, name, len(raw),
-                          ("兼容解密", texts.LEGACY_SHIFT, "+", tokens), raw, [(basenc, ">=", 0.5)])
+        basenc = Contestant("basenc -d", ["basenc", "-d", "--base2msbf"],
+                            _write(directory, "digits.in", (digits,)), (raw,))
+        menu = _menu_run(directory, "menu.in", "兼容解密", texts.LEGACY_SHIFT, (tokens,), (raw,))
+        name = f"legacy decrypt {_mib(sizes.legacy)} (tokens {len(tokens) / 2**20:.0f} MiB)"
+        return _line_work(name, FILE, menu, programs.main, [(basenc, Check(basenc.label, "slowdown", "<=", 0.5))],
+                          sizes.runs, amount=len(raw))
 
     return encrypt, decrypt
 
 
 def _dialogue_work(directory: str, programs: Programs, sizes: Sizes) -> Work:
     stdin, expected = dialogue.dialogue(sizes.commands)
+    main = Contestant(MAIN, [programs.main], _write(directory, "dialogue.in", (stdin,)), (expected,))
+    previous = _previous(programs, main.argv, main.stdin, main.expected)
     return Work(
         name=f"dialogue of {sizes.commands:,} commands",
+        feed=FILE,
         amount=sizes.commands,
         unit="commands/s",
         line_bytes=0,
-        contestants=[Contestant(MAIN, [programs.main], _write(directory, "dialogue.in", stdin), expected)],
-        checks=[Check(MAIN, "rate", ">=", 1_000_000)],
+        contestants=[main] + [contestant for contestant, _ in previous],
+        checks=[Check(MAIN, "rate", ">=", 3_000_000)] + [check for _, check in previous],
         runs=sizes.runs,
     )
 
 
 def _command_line_work(programs: Programs, sizes: Sizes) -> Work:
     call = [programs.main, "--mode", "加密", "--shift", "3", "--text", "Hello"]
+    previous = _previous(programs, call, os.devnull, (b"Khoor\n",))
     return Work(
         name="one command-line call",
+        feed=FILE,
         amount=0,
         unit="",
         line_bytes=0,
         contestants=[
-            Contestant(MAIN, call, os.devnull, b"Khoor\n"),
-            Contestant("/bin/true", ["/bin/true"], os.devnull, b""),
-        ],
-        checks=[Check("/bin/true", "slowdown", "<=", 1.5)],
+            Contestant(MAIN, call, os.devnull, (b"Khoor\n",)),
+            Contestant("/bin/true", ["/bin/true"], os.devnull, ()),
+        ] + [contestant for contestant, _ in previous],
+        checks=[Check("/bin/true", "slowdown", "<=", 1.5)] + [check for _, check in previous],
         runs=sizes.cli_runs,
         measure_rss=False,
     )
 
 
 KEYS = [f"{op}-{kind}" for kind in texts.KINDS for op in ("encrypt", "decrypt")] + [
-    "legacy-encrypt", "legacy-decrypt", "dialogue", "command-line"]
+    "large", "legacy-encrypt", "legacy-decrypt", "dialogue", "command-line"]
 
 
 def all_works(directory: str, programs: Programs, sizes: Sizes, keys: list[str]) -> Iterator[Work]:
@@ -166,9 +243,9 @@ def all_works(directory: str, programs: Programs, sizes: Sizes, keys: list[str])
     into `directory` only when it is reached, replacing those of the one before: run each before
     asking for the next."""
     for kind in texts.KINDS:
-        for decrypt in (False, True):
-            if f"{'decrypt' if decrypt else 'encrypt'}-{kind}" in keys:
-                yield _text_work(directory, programs, sizes, kind, decrypt)
+        yield from _text_works(directory, programs, sizes, kind, keys)
+    if "large" in keys:
+        yield from _large_works(directory, programs, sizes)
     if "legacy-encrypt" in keys or "legacy-decrypt" in keys:
         encrypt, decrypt = _legacy_works(directory, programs, sizes)
         if "legacy-encrypt" in keys:

@@ -5,26 +5,13 @@
 #include <bit>
 #include <cstring>
 
-#include "cipher/code_point_shift.hpp"
+#include "cipher/white_space.hpp"
 
 namespace zep {
 namespace {
 
-// The move that encryption makes in a direction; decryption makes the opposite one.
-std::int64_t encode_delta(std::int32_t shift, Direction direction) {
-    return shift_delta(shift, direction);
-}
-std::int64_t decode_delta(std::int32_t shift, Direction direction) {
-    return -shift_delta(shift, direction);
-}
-
 bool in_byte_range(std::int64_t value) {
     return value >= 0 && value <= 0xFF;
-}
-
-// The six separators of the token text, as the classic locale classifies white space.
-constexpr bool is_separator(unsigned char byte) {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
 // The value of one token, or a failure.
@@ -48,10 +35,6 @@ std::string_view fault_message(TokenFault fault) {
     return fault == TokenFault::TooLong ? messages::legacy_token_too_long : messages::legacy_not_binary;
 }
 
-OperationResult failure(std::string_view message) {
-    return {false, {}, std::string(message)};
-}
-
 // Walks the tokens of a text without copying them.
 class TokenCursor {
 public:
@@ -60,15 +43,15 @@ public:
 
     // The next token, or an empty view when none is left.
     std::string_view next() {
-        while (at_ < end_ && is_separator(*at_)) ++at_;
+        while (at_ < end_ && is_white_space(*at_)) ++at_;
         const unsigned char* const start = at_;
-        while (at_ < end_ && !is_separator(*at_)) ++at_;
+        while (at_ < end_ && !is_white_space(*at_)) ++at_;
         return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(at_ - start)};
     }
 
     // The value of the next token; false when none is left.
     bool next_value(TokenValue& parsed) {
-        while (at_ < end_ && is_separator(*at_)) ++at_;
+        while (at_ < end_ && is_white_space(*at_)) ++at_;
         if (at_ == end_) return false;
         if (end_ - at_ > 8 && read_short_token(parsed)) return true;
         parsed = token_value(next());
@@ -85,7 +68,7 @@ private:
         // A byte of `not_digit` is zero exactly where the text holds "0" or "1".
         const std::uint64_t not_digit = (word & 0xFEFEFEFEFEFEFEFEu) ^ 0x3030303030303030u;
         const unsigned length = not_digit == 0 ? 8u : static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
-        if (length == 0 || !is_separator(at_[length])) return false;
+        if (length == 0 || !is_white_space(at_[length])) return false;
         // Gather the low bit of each digit byte, first digit highest.
         const std::uint64_t bits = (word - 0x3030303030303030u) & 0x0101010101010101u & low_bytes(length);
         parsed = {TokenFault::None, static_cast<unsigned>((bits * 0x8040201008040201u) >> 56) >> (8 - length)};
@@ -130,50 +113,7 @@ constexpr std::array<Token, 256> byte_tokens = make_tokens();
 
 }  // namespace
 
-std::string byte_to_binary_string(std::uint8_t value) {
-    const Token& token = byte_tokens[value];
-    return {token.digits.data(), token.length};
-}
-
-std::vector<std::string> split_tokens(std::string_view input) {
-    std::vector<std::string> tokens;
-    TokenCursor cursor(input);
-    for (std::string_view token = cursor.next(); !token.empty(); token = cursor.next()) {
-        tokens.emplace_back(token);
-    }
-    return tokens;
-}
-
-OperationResult parse_binary_token(std::string_view token) {
-    const TokenValue parsed = token_value(token);
-    if (parsed.fault != TokenFault::None) return failure(fault_message(parsed.fault));
-    return {true, std::string(1, static_cast<char>(parsed.value)), {}};
-}
-
-OperationResult encode_binary_legacy(std::string_view text, std::int32_t shift, Direction direction) {
-    const Verdict verdict = check_legacy_encode(text, shift, direction);
-    if (!verdict.ok()) return failure(verdict.error);
-    StringSink sink(verdict.output_size);
-    emit_legacy_encode(text, shift, direction, sink);
-    return {true, sink.take(), {}};
-}
-
-OperationResult decode_binary_legacy(const std::vector<std::string>& tokens, std::int32_t shift, Direction direction) {
-    if (tokens.empty()) return failure(messages::legacy_empty_input);
-    const std::int64_t delta = decode_delta(shift, direction);
-    std::string output;
-    output.reserve(tokens.size());
-    for (const std::string& token : tokens) {
-        OperationResult parsed = parse_binary_token(token);
-        if (!parsed.success) return parsed;
-        const std::int64_t shifted = static_cast<unsigned char>(parsed.output[0]) + delta;
-        if (!in_byte_range(shifted)) return failure(messages::legacy_decode_out_of_range);
-        output.push_back(static_cast<char>(shifted));
-    }
-    return {true, std::move(output), {}};
-}
-
-Verdict check_legacy_encode(std::string_view text, std::int32_t shift, Direction direction) {
+Verdict check_legacy_encode(std::string_view text, std::int64_t delta) {
     if (text.empty()) return {};
     unsigned char lowest = 0xFF;
     unsigned char highest = 0;
@@ -181,7 +121,6 @@ Verdict check_legacy_encode(std::string_view text, std::int32_t shift, Direction
         lowest = std::min(lowest, static_cast<unsigned char>(byte));
         highest = std::max(highest, static_cast<unsigned char>(byte));
     }
-    const std::int64_t delta = encode_delta(shift, direction);
     if (!in_byte_range(lowest + delta) || !in_byte_range(highest + delta)) {
         return {messages::legacy_encode_out_of_range, 0};
     }
@@ -192,10 +131,9 @@ Verdict check_legacy_encode(std::string_view text, std::int32_t shift, Direction
     return {{}, output_size};
 }
 
-void emit_legacy_encode(std::string_view text, std::int32_t shift, Direction direction, ByteSink& sink) {
+void emit_legacy_encode(std::string_view text, std::int64_t delta, ByteSink& sink) {
     constexpr std::size_t chunk_size = 4096;
     static_assert(chunk_size * 9 + 8 <= ByteSink::largest_reservation);
-    const std::int64_t delta = encode_delta(shift, direction);
     bool first = true;
     while (!text.empty()) {
         const std::size_t chunk = std::min(chunk_size, text.size());
@@ -214,8 +152,7 @@ void emit_legacy_encode(std::string_view text, std::int32_t shift, Direction dir
     }
 }
 
-Verdict check_legacy_decode(std::string_view tokens, std::int32_t shift, Direction direction) {
-    const std::int64_t delta = decode_delta(shift, direction);
+Verdict check_legacy_decode(std::string_view tokens, std::int64_t delta) {
     TokenCursor cursor(tokens);
     std::size_t count = 0;
     for (TokenValue parsed; cursor.next_value(parsed); ++count) {
@@ -226,10 +163,10 @@ Verdict check_legacy_decode(std::string_view tokens, std::int32_t shift, Directi
     return {{}, count};
 }
 
-void emit_legacy_decode(std::string_view tokens, std::int32_t shift, Direction direction, ByteSink& sink) {
+void emit_legacy_decode(std::string_view tokens, std::int64_t delta, ByteSink& sink) {
     constexpr std::size_t chunk_size = 4096;
     static_assert(chunk_size <= ByteSink::largest_reservation);
-    const auto delta = static_cast<unsigned>(decode_delta(shift, direction));
+    const auto byte_delta = static_cast<unsigned>(delta);
     TokenCursor cursor(tokens);
     TokenValue parsed;
     bool more = cursor.next_value(parsed);
@@ -238,7 +175,7 @@ void emit_legacy_decode(std::string_view tokens, std::int32_t shift, Direction d
         char* const stop = start + chunk_size;
         char* out = start;
         for (; more && out != stop; more = cursor.next_value(parsed)) {
-            *out++ = static_cast<char>(parsed.value + delta);
+            *out++ = static_cast<char>(parsed.value + byte_delta);
         }
         sink.commit(out);
     }

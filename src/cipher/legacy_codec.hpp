@@ -3,9 +3,7 @@
 // per byte, tokens separated by single spaces; and the way back.
 
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "cipher/operations.hpp"
 
@@ -19,23 +17,23 @@ inline constexpr std::string_view legacy_not_binary = "legacy 模式只接受由
 inline constexpr std::string_view legacy_decode_out_of_range = "legacy 解密后超出单字节范围。";
 }  // namespace messages
 
-// The token of one byte: base-2 digits without leading zeros ("0" for zero).
-[[nodiscard]] std::string byte_to_binary_string(std::uint8_t value);
+// `delta` is the signed move added to every byte value, as shift_delta makes it (at most 2^31
+// either way): the encrypting move for encoding, its opposite for decoding.
+//
+// Each pair runs the same way: the check reads the whole input and decides the exact size of the
+// output or the failure message; the emitter writes the output to `sink`, in pieces.
+// Precondition of both emitters: their check passed this input with this delta; the output is then
+// exactly as long as announced. On any other bytes an emitter still writes within its
+// reservations and ends, but what it writes is unspecified.
 
-OperationResult encode_binary_legacy(std::string_view text, std::int32_t shift, Direction direction);
+// Fails with legacy_encode_out_of_range when a byte moved leaves 0 to 255.
+[[nodiscard]] Verdict check_legacy_encode(std::string_view text, std::int64_t delta);
+void emit_legacy_encode(std::string_view text, std::int64_t delta, ByteSink& sink);
 
-// The words of `input` between runs of space, tab, line feed, vertical tab, form feed and carriage return.
-[[nodiscard]] std::vector<std::string> split_tokens(std::string_view input);
-
-// One token of one to eight binary digits; on success `output` is the one byte it stands for.
-OperationResult parse_binary_token(std::string_view token);
-
-OperationResult decode_binary_legacy(const std::vector<std::string>& tokens, std::int32_t shift, Direction direction);
-
-// Streaming halves of the two legacy operations. Decoding takes the whole token text, unsplit.
-[[nodiscard]] Verdict check_legacy_encode(std::string_view text, std::int32_t shift, Direction direction);
-void emit_legacy_encode(std::string_view text, std::int32_t shift, Direction direction, ByteSink& sink);
-[[nodiscard]] Verdict check_legacy_decode(std::string_view tokens, std::int32_t shift, Direction direction);
-void emit_legacy_decode(std::string_view tokens, std::int32_t shift, Direction direction, ByteSink& sink);
+// Takes the whole token text, unsplit: tokens between runs of the six white-space characters.
+// Fails at the first token that is too long or not binary, or whose value moved leaves 0 to 255;
+// with legacy_empty_input when there is no token.
+[[nodiscard]] Verdict check_legacy_decode(std::string_view tokens, std::int64_t delta);
+void emit_legacy_decode(std::string_view tokens, std::int64_t delta, ByteSink& sink);
 
 }  // namespace zep

@@ -1,11 +1,11 @@
 #pragma once
-// The operation model shared by both front ends, and the one entry that runs an operation.
+// The operation model shared by both front ends, and the dispatch from a mode to its codec.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "cipher/byte_sink.hpp"
+#include "console/byte_sink.hpp"
 
 namespace zep {
 
@@ -28,21 +28,27 @@ struct Verdict {
     [[nodiscard]] bool ok() const { return error.empty(); }
 };
 
+// The signed move that `shift` makes in `direction`: up for Forward, down for Backward. Computed
+// in 64 bits, so that no 32-bit shift overflows in either direction.
+[[nodiscard]] constexpr std::int64_t shift_delta(std::int32_t shift, Direction direction) {
+    return direction == Direction::Backward ? -static_cast<std::int64_t>(shift) : static_cast<std::int64_t>(shift);
+}
+
 // True exactly for the two legacy modes, which need an explicit direction.
 [[nodiscard]] bool mode_requires_direction(OperationMode mode);
 
-// Runs the operation and returns its whole result.
-[[nodiscard]] OperationResult execute_operation(OperationMode mode, std::int32_t shift, Direction direction,
-                                                std::string_view payload);
-
-// The same operation in two steps, for front ends that stream large results: `check_operation`
-// reads the whole payload and decides success or the failure message; only after a successful
-// check may `emit_operation` write the output, in pieces, to a sink. Nothing partial ever reaches
-// the sink of a failing operation, because a failing operation is never emitted.
+// An operation in two steps, the way the front ends run it: `check_operation` reads the whole
+// payload and decides success or the failure message; only after a successful check may
+// `emit_operation` write the output, in pieces, to a sink. Nothing partial ever reaches the sink
+// of a failing operation, because a failing operation is never emitted.
 [[nodiscard]] Verdict check_operation(OperationMode mode, std::int32_t shift, Direction direction,
                                       std::string_view payload);
 void emit_operation(OperationMode mode, std::int32_t shift, Direction direction, std::string_view payload,
                     ByteSink& sink);
+
+// Check and emit into a string: the whole result at once, for callers that want it in memory.
+[[nodiscard]] OperationResult execute_operation(OperationMode mode, std::int32_t shift, Direction direction,
+                                                std::string_view payload);
 
 namespace messages {
 inline constexpr std::string_view unknown_mode = "未知操作模式。";

@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cipher/code_point_shift.hpp"
-
 namespace zep {
+
+// A Unicode scalar value: 0 to 0x10FFFF outside the surrogate block 0xD800 to 0xDFFF.
+[[nodiscard]] constexpr bool is_valid_shifted_code_point(std::int64_t value) {
+    return value >= 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+}
 
 // Decodes the character that starts at `at` (with `available` bytes left, at least 1) into
 // `code_point`. Returns its length in bytes, or 0 when the bytes are no well-formed UTF-8: a bad

@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cipher/utf8.hpp"
+// This file decodes and encodes UTF-8 on its own rather than with the codec's cipher/utf8.hpp. The
+// two decoders answer different questions: the codec's only accepts or rejects a character, and is
+// shaped for speed on text of one script; this one must tell a character cut off at the end of a
+// piece, to be held until the rest arrives, from an ill-formed one, and must say how many bytes
+// one U+FFFD stands for. And console/ is the I/O layer, which depends on nothing of the cipher.
 
 namespace zep {
 namespace {
@@ -17,6 +21,17 @@ bool is_high_surrogate(char16_t unit) {
 }
 bool is_low_surrogate(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+void append_code_point(char32_t code_point, std::string& out) {
+    if (code_point < 0x80) {
+        out.push_back(static_cast<char>(code_point));
+        return;
+    }
+    const std::size_t length = code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
+    static constexpr unsigned char lead_bits[5] = {0, 0, 0xC0, 0xE0, 0xF0};
+    out.push_back(static_cast<char>(lead_bits[length] | code_point >> (6 * (length - 1))));
+    for (std::size_t i = length - 1; i-- > 0;) out.push_back(static_cast<char>(0x80 | (code_point >> (6 * i) & 0x3F)));
 }
 
 void append_utf16(char32_t code_point, std::u16string& out) {
@@ -86,16 +101,15 @@ std::size_t convert_characters(const unsigned char* bytes, std::size_t size, std
 }  // namespace
 
 void append_utf8(std::u16string_view units, std::string& out) {
-    char encoded[4];
     for (std::size_t i = 0; i < units.size(); ++i) {
-        std::uint32_t code_point = units[i];
+        char32_t code_point = units[i];
         if (is_high_surrogate(units[i]) && i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
             code_point = 0x10000 + ((code_point - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
             ++i;
         } else if (is_high_surrogate(units[i]) || is_low_surrogate(units[i])) {
             code_point = replacement_character;
         }
-        out.append(encoded, encode_code_point(code_point, encoded));
+        append_code_point(code_point, out);
     }
 }
 

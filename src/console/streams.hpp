@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "cipher/byte_sink.hpp"
+#include "console/byte_sink.hpp"
 #include "console/system_io.hpp"
 
 namespace zep {

@@ -18,6 +18,7 @@
 
 #include "cipher/code_point_shift.hpp"
 #include "cipher/operations.hpp"
+#include "support/code_point_lists.hpp"
 
 namespace {
 

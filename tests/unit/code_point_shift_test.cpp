@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "cipher/utf8.hpp"
 #include "operation_case.hpp"
+#include "support/code_point_lists.hpp"
 
 namespace zep {
 namespace {

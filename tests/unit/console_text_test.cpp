@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,29 @@ TEST(AppendUtf8, PairsSurrogatesAndReplacesUnpairedOnes) {
     EXPECT_EQ(to_utf8(u"\xDE00\xD83D"), "\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(to_utf8(u"\xD83D\xD83D\xDE00"), "\xEF\xBF\xBD\xF0\x9F\x98\x80");
     EXPECT_EQ(to_utf8(std::u16string(u"a\0b", 3)), "a\0b"s);
+}
+
+// Console input and console output each convert UTF-8 their own way: every scalar value written as
+// UTF-16 comes back unchanged from its UTF-8.
+TEST(ConsoleText, EveryScalarValueSurvivesTheRoundTrip) {
+    std::u16string units;
+    for (char32_t value = 0; value <= 0x10FFFF; ++value) {
+        if (value >= 0xD800 && value <= 0xDFFF) continue;
+        if (value < 0x10000) {
+            units.push_back(static_cast<char16_t>(value));
+        } else {
+            units.push_back(static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF)));
+        }
+    }
+    const std::string bytes = to_utf8(units);
+    DisplayEncoder encoder;
+    std::u16string shown;
+    encoder.convert(bytes, shown);
+    encoder.finish(shown);
+    const auto [differs, _] = std::mismatch(units.begin(), units.end(), shown.begin(), shown.end());
+    EXPECT_TRUE(differs == units.end() && shown.size() == units.size())
+        << "first difference at UTF-16 unit " << (differs - units.begin());
 }
 
 std::u16string display(const std::vector<std::string>& pieces) {

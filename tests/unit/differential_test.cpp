@@ -11,6 +11,7 @@
 
 #include "cipher/code_point_shift.hpp"
 #include "cipher/legacy_codec.hpp"
+#include "support/token_lists.hpp"
 
 namespace zep {
 namespace {

@@ -1,6 +1,7 @@
 #include "cipher/legacy_codec.hpp"
 
 #include "operation_case.hpp"
+#include "support/token_lists.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 // A destination for bytes that hands out room to write into, so that transforms can write their
-// output directly without an intermediate copy.
+// output directly without an intermediate copy. It needs only the standard library, so that the
+// codecs can write to the console's streams without knowing them.
 
 #include <algorithm>
 #include <cstddef>
