@@ -44,7 +44,9 @@ void run_execute(benchmark::State& state, OperationMode mode, MakeText make) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
-void run_stream(benchmark::State& state, OperationMode mode, MakeText make) {
+// The streaming entry: the check, then the emitter into a sink that discards; with `emit` false,
+// the check alone.
+void run_stream(benchmark::State& state, OperationMode mode, MakeText make, bool emit) {
     const std::string input = input_for(mode, make, static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         const zep::Verdict verdict = zep::check_operation(mode, shift, direction, input);
@@ -52,6 +54,8 @@ void run_stream(benchmark::State& state, OperationMode mode, MakeText make) {
             state.SkipWithError(std::string(verdict.error).c_str());
             break;
         }
+        benchmark::DoNotOptimize(verdict.output_size);
+        if (!emit) continue;
         bench::DiscardSink sink;
         zep::emit_operation(mode, shift, direction, input, sink);
         if (sink.written() != verdict.output_size) {
@@ -62,7 +66,7 @@ void run_stream(benchmark::State& state, OperationMode mode, MakeText make) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
-// Every workload through both entries, at a size that stays in cache and one that does not.
+// Every workload through both entries and the check alone, at a size that stays in cache and one that does not.
 void register_all() {
     struct Workload {
         const char* name;
@@ -82,7 +86,10 @@ void register_all() {
         benchmark::RegisterBenchmark(("execute/" + name).c_str(), run_execute, workload.mode, workload.make)
             ->Arg(64 << 10)
             ->Arg(8 << 20);
-        benchmark::RegisterBenchmark(("stream/" + name).c_str(), run_stream, workload.mode, workload.make)
+        benchmark::RegisterBenchmark(("stream/" + name).c_str(), run_stream, workload.mode, workload.make, true)
+            ->Arg(64 << 10)
+            ->Arg(8 << 20);
+        benchmark::RegisterBenchmark(("check/" + name).c_str(), run_stream, workload.mode, workload.make, false)
             ->Arg(64 << 10)
             ->Arg(8 << 20);
     }

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "cipher/byte_survey.hpp"
+#include "cipher/token_scan.hpp"
 #include "cipher/white_space.hpp"
 
 namespace zep {
@@ -62,97 +64,108 @@ private:
     // Reads a token of one to eight binary digits ended by a separator eight bytes at a time;
     // false, having read nothing, for anything else.
     bool read_short_token(TokenValue& parsed) {
-        std::uint64_t word;
-        std::memcpy(&word, at_, sizeof word);
-        if constexpr (std::endian::native == std::endian::big) word = byte_swap(word);
+        const std::uint64_t word = load_word(at_);
         // A byte of `not_digit` is zero exactly where the text holds "0" or "1".
         const std::uint64_t not_digit = (word & 0xFEFEFEFEFEFEFEFEu) ^ 0x3030303030303030u;
         const unsigned length = not_digit == 0 ? 8u : static_cast<unsigned>(std::countr_zero(not_digit)) / 8;
         if (length == 0 || !is_white_space(at_[length])) return false;
         // Gather the low bit of each digit byte, first digit highest.
-        const std::uint64_t bits = (word - 0x3030303030303030u) & 0x0101010101010101u & low_bytes(length);
+        const std::uint64_t bits = word & 0x0101010101010101u & (~std::uint64_t{0} >> (64 - 8 * length));
         parsed = {TokenFault::None, static_cast<unsigned>((bits * 0x8040201008040201u) >> 56) >> (8 - length)};
         at_ += length;
         return true;
-    }
-
-    static constexpr std::uint64_t low_bytes(unsigned count) {
-        return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
-    }
-    static constexpr std::uint64_t byte_swap(std::uint64_t word) {
-        std::uint64_t swapped = 0;
-        for (int i = 0; i < 8; ++i, word >>= 8) swapped = swapped << 8 | (word & 0xFF);
-        return swapped;
     }
 
     const unsigned char* at_;
     const unsigned char* end_;
 };
 
-// The written token of every byte value, digits left-aligned.
-struct Token {
-    std::array<char, 8> digits;
-    std::size_t length;
+// The written token of every byte value followed by a space, in a slot of 16 bytes that the
+// encoder copies whole.
+struct alignas(16) Token {
+    std::array<char, 15> text;
+    std::uint8_t spaced_length;  // the digits and the space
 };
+static_assert(sizeof(Token) == 16);
 
 constexpr std::array<Token, 256> make_tokens() {
     std::array<Token, 256> tokens{};
     for (unsigned value = 0; value < 256; ++value) {
         Token& token = tokens[value];
-        std::size_t length = 1;
-        while (length < 8 && (value >> length) != 0) ++length;
-        token.length = length;
+        const auto length = static_cast<std::uint8_t>(binary_width(value));
+        token.spaced_length = static_cast<std::uint8_t>(length + 1);
         for (std::size_t i = 0; i < length; ++i) {
-            token.digits[i] = static_cast<char>('0' + ((value >> (length - 1 - i)) & 1));
+            token.text[i] = static_cast<char>('0' + ((value >> (length - 1 - i)) & 1));
         }
+        token.text[length] = ' ';
     }
     return tokens;
 }
 
 constexpr std::array<Token, 256> byte_tokens = make_tokens();
 
+// The token of a byte moved by `delta`; the index wraps within the table, so that bytes that the
+// check did not pass cannot read past it.
+const Token& moved_token(char byte, std::int64_t delta) {
+    return byte_tokens[static_cast<unsigned char>(static_cast<unsigned char>(byte) + delta)];
+}
+
 }  // namespace
 
 Verdict check_legacy_encode(std::string_view text, std::int64_t delta) {
     if (text.empty()) return {};
-    unsigned char lowest = 0xFF;
-    unsigned char highest = 0;
-    for (const char byte : text) {
-        lowest = std::min(lowest, static_cast<unsigned char>(byte));
-        highest = std::max(highest, static_cast<unsigned char>(byte));
-    }
-    if (!in_byte_range(lowest + delta) || !in_byte_range(highest + delta)) {
+    const ByteSurvey survey = survey_bytes(text, static_cast<unsigned char>(delta));
+    if (!in_byte_range(survey.lowest + delta) || !in_byte_range(survey.highest + delta)) {
         return {messages::legacy_encode_out_of_range, 0};
     }
-    std::size_t output_size = text.size() - 1;  // the separating spaces
-    for (const char byte : text) {
-        output_size += byte_tokens[static_cast<std::size_t>(static_cast<unsigned char>(byte) + delta)].length;
-    }
-    return {{}, output_size};
+    return {{}, survey.digits + text.size() - 1};  // and the separating spaces
 }
 
 void emit_legacy_encode(std::string_view text, std::int64_t delta, ByteSink& sink) {
-    constexpr std::size_t chunk_size = 4096;
-    static_assert(chunk_size * 9 + 8 <= ByteSink::largest_reservation);
-    bool first = true;
+    if (text.empty()) return;
+    // Small pieces, so that a buffered sink fills nearly up before it passes them on.
+    constexpr std::size_t chunk_size = 512;
+    // Nine bytes a token with its space; each token is copied as its whole slot.
+    constexpr std::size_t room = chunk_size * 9 + sizeof(Token);
+    static_assert(room <= ByteSink::largest_reservation);
+    const auto put = [](char*& out, const Token& token) {
+        std::memcpy(out, &token, sizeof token);
+        out += token.spaced_length;
+    };
+    char* out = nullptr;
     while (!text.empty()) {
         const std::size_t chunk = std::min(chunk_size, text.size());
-        // Up to nine bytes a token with its space; whole digit arrays are copied, so eight spare.
-        char* out = sink.reserve(chunk * 9 + 8);
-        for (std::size_t i = 0; i < chunk; ++i) {
-            // The index wraps within the table, so that unchecked bytes cannot read past it.
-            const Token& token = byte_tokens[static_cast<unsigned char>(static_cast<unsigned char>(text[i]) + delta)];
-            if (!first) *out++ = ' ';
-            first = false;
-            std::memcpy(out, token.digits.data(), token.digits.size());
-            out += token.length;
+        out = sink.reserve(room);
+        std::size_t i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Eight bytes at a time, moved together: the low seven bits of each byte are added
+            // apart from the top bit, so that no carry crosses into the next byte.
+            const std::uint64_t moves = 0x0101010101010101u * static_cast<unsigned char>(delta);
+            for (; i + 8 <= chunk; i += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, text.data() + i, sizeof word);
+                const std::uint64_t low = (word & 0x7F7F7F7F7F7F7F7Fu) + (moves & 0x7F7F7F7F7F7F7F7Fu);
+                const std::uint64_t moved = low ^ ((word ^ moves) & 0x8080808080808080u);
+                for (unsigned k = 0; k < 8; ++k) put(out, byte_tokens[(moved >> (8 * k)) & 0xFF]);
+            }
         }
-        sink.commit(out);
+        for (; i < chunk; ++i) put(out, moved_token(text[i], delta));
         text.remove_prefix(chunk);
+        // Every token but the last is followed by its space.
+        sink.commit(text.empty() ? out - 1 : out);
     }
 }
 
+// Below this many bytes of tokens, reading them one by one costs less than setting up the block
+// passes.
+constexpr std::size_t shortest_for_blocks = 256;
+
 Verdict check_legacy_decode(std::string_view tokens, std::int64_t delta) {
+    if (tokens.size() >= shortest_for_blocks) {
+        const TokenScan scan = scan_binary_tokens(tokens, delta);
+        if (scan.regular && scan.fits && scan.count != 0) return {{}, scan.count};
+    }
+    // Token by token; where something fails, the first failure decides the message.
     TokenCursor cursor(tokens);
     std::size_t count = 0;
     for (TokenValue parsed; cursor.next_value(parsed); ++count) {
@@ -164,21 +177,14 @@ Verdict check_legacy_decode(std::string_view tokens, std::int64_t delta) {
 }
 
 void emit_legacy_decode(std::string_view tokens, std::int64_t delta, ByteSink& sink) {
-    constexpr std::size_t chunk_size = 4096;
-    static_assert(chunk_size <= ByteSink::largest_reservation);
     const auto byte_delta = static_cast<unsigned>(delta);
+    if (tokens.size() >= shortest_for_blocks) return decode_binary_tokens(tokens, byte_delta, sink);
+    // No more tokens than bytes, so one reservation holds them all.
+    static_assert(shortest_for_blocks <= ByteSink::largest_reservation);
+    char* out = sink.reserve(tokens.size());
     TokenCursor cursor(tokens);
-    TokenValue parsed;
-    bool more = cursor.next_value(parsed);
-    while (more) {
-        char* const start = sink.reserve(chunk_size);
-        char* const stop = start + chunk_size;
-        char* out = start;
-        for (; more && out != stop; more = cursor.next_value(parsed)) {
-            *out++ = static_cast<char>(parsed.value + byte_delta);
-        }
-        sink.commit(out);
-    }
+    for (TokenValue parsed; cursor.next_value(parsed);) *out++ = static_cast<char>(parsed.value + byte_delta);
+    sink.commit(out);
 }
 
 }  // namespace zep

@@ -12,6 +12,7 @@
 #include "cipher/code_point_shift.hpp"
 #include "cipher/legacy_codec.hpp"
 #include "support/token_lists.hpp"
+#include "token_texts.hpp"
 
 namespace zep {
 namespace {
@@ -182,6 +183,24 @@ TEST(Differential, LegacyCodecMatchesThePlainRules) {
         ASSERT_EQ(streamed.success, listed.success);
         ASSERT_EQ(streamed.output, listed.output);
         ASSERT_EQ(streamed.error, listed.error);
+    }
+}
+
+// Token texts long enough for the block passes, mostly regular, now and then with several faults:
+// the first failing token decides, as it does for the list of tokens.
+TEST(Differential, LegacyDecryptOfTokenTextsMatchesTheTokenList) {
+    const std::vector<std::int64_t> deltas = testing::edge_deltas();
+    testing::TokenTextMaker maker(11);
+    for (int round = 0; round < 6000; ++round) {
+        const std::string text = maker.text(round % 5 == 0 ? 1500 : 250, round % 2 == 0 ? 0 : 6);
+        const std::int64_t delta = deltas[static_cast<std::size_t>(maker.pick(0, static_cast<int>(deltas.size()) - 1))];
+        const auto shift = static_cast<std::int32_t>(-delta);  // decryption moves back by the shift
+        const OperationResult streamed =
+            execute_operation(OperationMode::LegacyDecrypt, shift, Direction::Forward, text);
+        const OperationResult listed = decode_binary_legacy(split_tokens(text), shift, Direction::Forward);
+        ASSERT_EQ(streamed.success, listed.success) << ::testing::PrintToString(text) << " delta " << delta;
+        ASSERT_EQ(streamed.output, listed.output) << ::testing::PrintToString(text) << " delta " << delta;
+        ASSERT_EQ(streamed.error, listed.error) << ::testing::PrintToString(text) << " delta " << delta;
     }
 }
 
