@@ -4,12 +4,10 @@
 # byte for byte but judges no speed. From a fresh clone, as root, without standard input.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export DEBIAN_FRONTEND=noninteractive
 
 # time: GNU time for the peak memory; libc-bin: iconv; coreutils: basenc and cat;
 # python3-matplotlib: the chart, drawn by Debian's own /usr/bin/python3.
-apt-get update >/dev/null
-apt-get install -y cmake g++ python3 python3-matplotlib libbenchmark-dev time coreutils libc-bin >/dev/null
+bash .ci/install.sh cmake make g++ python3 python3-matplotlib libbenchmark-dev time coreutils libc-bin
 
 cmake --preset release -DZEP_BENCHMARKS=ON -DZEP_BUILD_TESTS=OFF >/dev/null
 cmake --build --preset release -j 2

@@ -5,21 +5,11 @@
 # fuzz target (default 15).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export DEBIAN_FRONTEND=noninteractive
 
 stage() { printf '\n=== robustness: %s (%ss)\n' "$1" "$SECONDS"; }
 
 stage "packages"
-wanted=(clang libclang-rt-14-dev g++ cmake ninja-build python3 libgtest-dev valgrind time binutils)
-missing=()
-for package in "${wanted[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "installing: ${missing[*]}"
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash .ci/install.sh clang libclang-rt-14-dev g++ cmake ninja-build python3 libgtest-dev valgrind time binutils
 
 stage "fuzzing, ${ZEP_FUZZ_SECONDS:-15} s per target"
 fuzz/run.sh "${ZEP_FUZZ_SECONDS:-15}"

@@ -10,20 +10,7 @@ started=$SECONDS
 step() { printf '\n== %s (at %d s)\n' "$1" "$((SECONDS - started))"; }
 
 step "packages"
-packages=(cmake make g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 tmux python3)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$package")
-done
-if ((${#missing[@]})); then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  echo "installing ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-else
-  echo "all installed: ${packages[*]}"
-fi
+bash .ci/install.sh cmake make g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 tmux python3
 
 step "cross-build"
 cmake --preset windows-release >/dev/null
@@ -75,14 +62,27 @@ python3 tests/windows/console_dialogue.py --exe "$exe" --wrapper wine
 step "release ZIP"
 cpack --preset windows-release >/dev/null
 python3 - "$build" <<'PY'
-import glob, sys, zipfile
+import glob, posixpath, re, sys, zipfile
 archives = glob.glob(f"{sys.argv[1]}/zep_shift-*-win64.zip")
 if len(archives) != 1:
     sys.exit(f"expected one release ZIP, found {archives}")
-names = sorted(name.split("/", 1)[1] for name in zipfile.ZipFile(archives[0]).namelist())
-print(f"{archives[0]}: {', '.join(names)}")
-if "main.exe" not in names:
+archive = zipfile.ZipFile(archives[0])
+files = {name.split("/", 1)[1]: name for name in archive.namelist() if not name.endswith("/")}
+print(f"{archives[0]}: {', '.join(sorted(files))}")
+if "main.exe" not in files:
     sys.exit("main.exe is missing from the ZIP")
+# Every relative link of a shipped document leads to a file that is shipped too.
+broken = []
+for name in sorted(n for n in files if n.endswith(".md")):
+    text = archive.read(files[name]).decode("utf-8")
+    for target in re.findall(r"\]\(([^)\s]+)\)", text):
+        path = target.split("#", 1)[0]
+        if path and "://" not in path:
+            wanted = posixpath.normpath(posixpath.join(posixpath.dirname(name), path))
+            if wanted not in files:
+                broken.append(f"{name} links {target}")
+if broken:
+    sys.exit("links to files missing from the ZIP: " + "; ".join(broken))
 PY
 
 step "done"

@@ -4,14 +4,13 @@
 
 #include "console/fault_report.hpp"
 #include "value_parsers.hpp"
+#include "version.hpp"
 
 namespace zep {
 namespace {
 
 constexpr std::string_view banner =
-    "欢迎使用ZEP加密程序[v0.5.0]。\n"
-    "\n"
-    "可用命令: 加密, 解密, 兼容加密, 兼容解密, 退出\n";
+    "欢迎使用ZEP加密程序[v" ZEP_VERSION "]。\n\n可用命令: 加密, 解密, 兼容加密, 兼容解密, 退出\n";
 
 void say(ByteSink& out, std::string_view message) {
     out.put(message);

@@ -101,6 +101,7 @@ def load_cases(paths):
             if not set(platforms) <= PLATFORMS:
                 raise CaseError(f"{where}: unknown platform in {platforms}")
             cases.append({
+                "file": os.path.basename(path),
                 "name": name,
                 "args": [to_bytes(a, defs, where) for a in raw["args"]],
                 "stdin": to_bytes(raw["stdin"], defs, where) if raw.get("stdin") is not None else b"",
@@ -198,6 +199,48 @@ def run_case(case, command_prefix, env, timeout, stdin_mode):
     return problems
 
 
+class Progress:
+    """Shows that the runner is moving, which matters where every run is slow (under Wine, say):
+    each case file's name as its cases begin, then a dot every DOT_EVERY runs, each written at
+    once. A failure report starts a line of its own, after end_line(); with -v, which lists every
+    case, only the names are added."""
+
+    DOT_EVERY = 10
+
+    def __init__(self, verbose):
+        self.verbose = verbose
+        self.file = None
+        self.runs = 0
+        self.line_open = False
+
+    def case_from(self, file):
+        if file == self.file:
+            return
+        self.end_line()
+        self.file, self.runs = file, 0
+        if self.verbose:
+            print(file, flush=True)
+        else:
+            self._open_line()
+
+    def ran_one(self):
+        self.runs += 1
+        if self.verbose or self.runs % self.DOT_EVERY:
+            return
+        if not self.line_open:  # a failure report came in between
+            self._open_line()
+        print(".", end="", flush=True)
+
+    def end_line(self):
+        if self.line_open:
+            print(flush=True)
+            self.line_open = False
+
+    def _open_line(self):
+        print(self.file, end=" ", flush=True)
+        self.line_open = True
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--exe", required=True, help="program under test")
@@ -242,9 +285,11 @@ def main():
         env.setdefault("WINEDEBUG", "-all")
 
     passed = failed = skipped = 0
+    progress = Progress(opts.verbose)
     for case in cases:
         if opts.keyword and opts.keyword not in case["name"]:
             continue
+        progress.case_from(case["file"])
         if platform not in case["platforms"]:
             skipped += 1
             if opts.verbose:
@@ -258,6 +303,7 @@ def main():
             problems = run_case(case, command_prefix, env, opts.timeout, mode)
             if problems:
                 failed += 1
+                progress.end_line()
                 print(f"FAIL {label}")
                 for p in problems:
                     print(p)
@@ -265,7 +311,8 @@ def main():
                 passed += 1
                 if opts.verbose:
                     print(f"ok   {label}")
-    sys.stdout.flush()
+            progress.ran_one()
+    progress.end_line()
     summary = f"{passed} passed, {failed} failed"
     if skipped:
         summary += f", {skipped} skipped"

@@ -22,19 +22,24 @@ import tempfile
 import threading
 import time
 
-BANNER = "欢迎使用ZEP加密程序[v0.5.0]。\n\n可用命令: 加密, 解密, 兼容加密, 兼容解密, 退出\n".encode()
-CMD = "\n请输入命令: ".encode()
-SHIFT = "请输入位移量: ".encode()
-DIRECTION = "请输入方向（+ 或 -）: ".encode()
-TEXT = "请输入文本: ".encode()
-TOKENS = "请输入空格分隔的二进制内容: ".encode()
-RESULT = "结果: ".encode()
-EXITED = "已退出。\n".encode()
-UNSUPPORTED = "不支持的命令。\n".encode()
-BAD_SHIFT = "位移量必须是合法整数。\n".encode()
-BAD_UTF8 = "错误: 输入文本不是合法的 UTF-8 编码。\n".encode()
-NOT_BINARY = "错误: legacy 模式只接受由 0 和 1 组成的二进制片段。\n".encode()
-LEGACY_RANGE = "错误: legacy 模式位移后超出单字节范围。\n".encode()
+sys.dont_write_bytecode = True  # leave no cache files in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "model"))
+import dialogue_model as model  # noqa: E402
+
+# The menu's texts, from the one model of its dialogue; the replies with their line break.
+BANNER = model.BANNER
+CMD = model.COMMAND_PROMPT
+SHIFT = model.SHIFT_PROMPT
+DIRECTION = model.DIRECTION_PROMPT
+TEXT = model.TEXT_PROMPT
+TOKENS = model.TOKENS_PROMPT
+RESULT = model.RESULT
+EXITED = model.EXITED
+UNSUPPORTED = model.UNKNOWN_COMMAND + b"\n"
+BAD_SHIFT = model.BAD_SHIFT + b"\n"
+BAD_UTF8 = model.ERROR + model.INVALID_UTF8.encode() + b"\n"
+NOT_BINARY = model.ERROR + model.LEGACY_NOT_BINARY.encode() + b"\n"
+LEGACY_RANGE = model.ERROR + model.LEGACY_ENCODE_RANGE.encode() + b"\n"
 NO_SPACE = "无法写入标准输出: 设备上没有空间。\n".encode()
 NOT_OPEN = "无法写入标准输出: 未打开。\n".encode()
 SAME_FILE = "标准输入与标准输出是同一个文件，输出会被再次读入。\n".encode()

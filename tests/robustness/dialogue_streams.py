@@ -4,17 +4,16 @@ Each maker returns a Stream: the bytes for standard input, and the bytes expecte
 output, each as an iterable of chunks, so that neither has to be held in memory whole.
 """
 
+import os
+import sys
 from dataclasses import dataclass
 from typing import Callable, Iterable
 
-BANNER = "欢迎使用ZEP加密程序[v0.5.0]。\n\n可用命令: 加密, 解密, 兼容加密, 兼容解密, 退出\n".encode()
-COMMAND = "\n请输入命令: ".encode()
-SHIFT = "请输入位移量: ".encode()
-DIRECTION = "请输入方向（+ 或 -）: ".encode()
-TEXT = "请输入文本: ".encode()
-TOKENS = "请输入空格分隔的二进制内容: ".encode()
-RESULT = "结果: ".encode()
-EXIT = "已退出。\n".encode()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "model"))
+import dialogue_model as model  # noqa: E402
+from dialogue_model import (BAD_DIRECTION, BAD_SHIFT, BANNER, COMMAND_PROMPT, DIRECTION_PROMPT,  # noqa: E402
+                            EMPTY_COMMAND, EXITED, RESULT, SHIFT_PROMPT, TEXT_PROMPT, TOKENS_PROMPT,
+                            UNKNOWN_COMMAND)
 
 CHUNK = 1 << 20
 
@@ -47,27 +46,18 @@ def chain(*parts):
             yield from part
 
 
-def shift_text(text: str, amount: int) -> bytes:
-    return "".join(chr(ord(c) + amount) for c in text).encode()
-
-
-def tokens_of(data: bytes, move: int) -> bytes:
-    """The written legacy form of each byte moved by `move`."""
-    return " ".join(format(b + move, "b") for b in data).encode()
-
-
 def menu_text_line(size: int) -> Stream:
     """Encrypt with shift 1 one text line of `size` bytes: ASCII, Cyrillic, CJK and emoji."""
     block_text = "Hello, world! Привет, мир. 你好，世界。🙂 "
     block = block_text.encode()
+    moved = model.shift_text(block, 1)
     whole = size // len(block) * len(block)
     pad = size - whole
     return Stream(
         input=lambda: chain("加密\n1\n".encode(), repeated(block, whole, b"a" * pad), b"\nexit\n"),
-        output=lambda: chain(BANNER, COMMAND, SHIFT, TEXT, RESULT,
-                             repeated(shift_text(block_text, 1), len(shift_text(block_text, 1)) * (whole // len(block)),
-                                      b"b" * pad),
-                             b"\n", COMMAND, EXIT),
+        output=lambda: chain(BANNER, COMMAND_PROMPT, SHIFT_PROMPT, TEXT_PROMPT, RESULT,
+                             repeated(moved, len(moved) * (whole // len(block)), b"b" * pad),
+                             b"\n", COMMAND_PROMPT, EXITED),
         line_bytes=size)
 
 
@@ -81,8 +71,8 @@ def token_line(count: int) -> Stream:
     tail = "".join(w + " " for w in words[:rest]).encode()
     return Stream(
         input=lambda: chain("兼容解密\n0\n+\n".encode(), repeated(block, len(block) * whole, tail), b"\nexit\n"),
-        output=lambda: chain(BANNER, COMMAND, SHIFT, DIRECTION, TOKENS, RESULT,
-                             repeated(values, 256 * whole, values[:rest]), b"\n", COMMAND, EXIT),
+        output=lambda: chain(BANNER, COMMAND_PROMPT, SHIFT_PROMPT, DIRECTION_PROMPT, TOKENS_PROMPT, RESULT,
+                             repeated(values, 256 * whole, values[:rest]), b"\n", COMMAND_PROMPT, EXITED),
         line_bytes=len(block) * whole + len(tail))
 
 
@@ -90,7 +80,7 @@ def byte_line(count: int) -> Stream:
     """Legacy-encrypt with shift 1 and "+" one line of `count` bytes (all values but 0x0A, 0xFF)."""
     values = bytes(b for b in range(255) if b != 0x0A)
     whole, rest = divmod(count, len(values))
-    written = tokens_of(values, 1)
+    written = model.legacy_encode(values, 1)
 
     def tokens():
         # Single blanks between all tokens, none after the last.
@@ -98,38 +88,44 @@ def byte_line(count: int) -> Stream:
             yield written
             yield from repeated(b" " + written, (len(written) + 1) * (whole - 1))
         if rest:
-            yield (b" " if whole else b"") + tokens_of(values[:rest], 1)
+            yield (b" " if whole else b"") + model.legacy_encode(values[:rest], 1)
 
     return Stream(
         input=lambda: chain("兼容加密\n1\n+\n".encode(), repeated(values, len(values) * whole, values[:rest]),
                             b"\nexit\n"),
-        output=lambda: chain(BANNER, COMMAND, SHIFT, DIRECTION, TEXT, RESULT, tokens(), b"\n", COMMAND, EXIT),
+        output=lambda: chain(BANNER, COMMAND_PROMPT, SHIFT_PROMPT, DIRECTION_PROMPT, TEXT_PROMPT, RESULT, tokens(), b"\n", COMMAND_PROMPT, EXITED),
         line_bytes=count)
 
 
-# One command each: what the user types, and what the menu writes after the command prompt.
+def _refused(typed: str, *written: bytes) -> tuple[bytes, bytes]:
+    return typed.encode(), COMMAND_PROMPT + b"".join(written) + b"\n"
+
+
+# One command each: what the user types, and everything the menu writes for it from the command
+# prompt on.
 COMMANDS = [
-    ("加密\n3\nHello\n", "请输入位移量: 请输入文本: 结果: Khoor\n"),
-    ("解密\n3\nKhoor\n", "请输入位移量: 请输入文本: 结果: Hello\n"),
-    ("兼容加密\n1\n+\nHi\n", "请输入位移量: 请输入方向（+ 或 -）: 请输入文本: 结果: 1001001 1101010\n"),
-    ("兼容解密\n3\n+\n1001011 1101000\n", "请输入位移量: 请输入方向（+ 或 -）: 请输入空格分隔的二进制内容: 结果: He\n"),
-    ("\n", "命令不能为空。\n"),
-    ("Exit\n", "不支持的命令。\n"),
-    ("加密\nabc\n", "请输入位移量: 位移量必须是合法整数。\n"),
-    ("兼容解密\n1\n*\n", "请输入位移量: 请输入方向（+ 或 -）: 方向只能输入 + 或 -。\n"),
-    ("解密\n66\nA\n", "请输入位移量: 请输入文本: 错误: 位移后的码点超出有效 Unicode 范围。\n"),
-    (" encrypt \r\n 1 \r\n a\r\n", "请输入位移量: 请输入文本: 结果: !b\x0e\n"),
+    model.menu_exchange("加密", 3, "+", b"Hello"),
+    model.menu_exchange("解密", 3, "+", b"Khoor"),
+    model.menu_exchange("兼容加密", 1, "+", b"Hi"),
+    model.menu_exchange("兼容解密", 3, "+", b"1001011 1101000"),
+    _refused("\n", EMPTY_COMMAND),
+    _refused("Exit\n", UNKNOWN_COMMAND),
+    _refused("加密\nabc\n", SHIFT_PROMPT, BAD_SHIFT),
+    _refused("兼容解密\n1\n*\n", SHIFT_PROMPT, DIRECTION_PROMPT, BAD_DIRECTION),
+    model.menu_exchange("解密", 66, "+", b"A"),
+    # Blanks around the command and the shift are trimmed; the text keeps its carriage return.
+    (" encrypt \r\n 1 \r\n a\r\n".encode(), model.menu_exchange("encrypt", 1, "+", b" a\r")[1]),
 ]
 
 
 def dialogue(count: int) -> Stream:
     """`count` commands in one run, cycling through COMMANDS, then "exit"."""
-    typed = "".join(c for c, _ in COMMANDS).encode()
-    answered = b"".join(COMMAND + a.encode() for _, a in COMMANDS)
+    typed = b"".join(c for c, _ in COMMANDS)
+    answered = b"".join(a for _, a in COMMANDS)
     whole, rest = divmod(count, len(COMMANDS))
-    typed_rest = "".join(c for c, _ in COMMANDS[:rest]).encode()
-    answered_rest = b"".join(COMMAND + a.encode() for _, a in COMMANDS[:rest])
+    typed_rest = b"".join(c for c, _ in COMMANDS[:rest])
+    answered_rest = b"".join(a for _, a in COMMANDS[:rest])
     return Stream(
         input=lambda: chain(repeated(typed, len(typed) * whole, typed_rest), b"exit\n"),
-        output=lambda: chain(BANNER, repeated(answered, len(answered) * whole, answered_rest), COMMAND, EXIT),
-        line_bytes=max(len(line) for c, _ in COMMANDS for line in c.encode().split(b"\n")))
+        output=lambda: chain(BANNER, repeated(answered, len(answered) * whole, answered_rest), COMMAND_PROMPT, EXITED),
+        line_bytes=max(len(line) for c, _ in COMMANDS for line in c.split(b"\n")))

@@ -19,7 +19,8 @@ import tempfile
 import threading
 import time
 
-import dialogue_streams as streams
+sys.dont_write_bytecode = True  # leave no cache files in the source tree
+import dialogue_streams as streams  # noqa: E402
 
 SCALES = {
     "full": {"line": 1 << 30, "tokens": 10_000_000, "commands": 1_000_000},
@@ -194,7 +195,7 @@ def argument_runs(exe, report):
     unit = "Hello, 世界! "
     data = unit * (ARGUMENT_BYTES // len(unit.encode()))
     data += "a" * (ARGUMENT_BYTES - len(data.encode()))
-    expected = streams.shift_text(data, 1) + b"\n"
+    expected = streams.model.shift_text(data.encode(), 1) + b"\n"
     outcome = run([exe, "--mode", "encrypt", "--shift", "1", "--text", data])
     report.add(f"command line: Encrypt a {ARGUMENT_BYTES:,}-byte argument", outcome,
                check(outcome, 0, hashlib.sha256(expected).hexdigest(), FLOOR_KIB), FLOOR_KIB)
