@@ -37,6 +37,19 @@ void wait_writable(int fd) {
     }
 }
 
+// Of `count` bytes just read from a regular file, those that still lie within it. A file cut short
+// while it is read can hand over the zeros that the cut wrote over its last page; by the time they
+// are seen, the file's size already says where it now ends, and the input ends there.
+std::size_t within_file(std::size_t count) {
+    struct stat status {};
+    if (::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return count;
+    const off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    if (position <= status.st_size) return count;
+    const auto beyond = static_cast<std::size_t>(position - status.st_size);
+    ::lseek(STDIN_FILENO, status.st_size, SEEK_SET);
+    return count > beyond ? count - beyond : 0;
+}
+
 }  // namespace
 
 void prepare_standard_streams() {
@@ -56,7 +69,7 @@ void prepare_standard_streams() {
 ReadResult read_input(char* buffer, std::size_t capacity) {
     for (;;) {
         const ssize_t count = ::read(STDIN_FILENO, buffer, capacity);
-        if (count >= 0) return {static_cast<std::size_t>(count), {}};
+        if (count >= 0) return {within_file(static_cast<std::size_t>(count)), {}};
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             pollfd entry{STDIN_FILENO, POLLIN, 0};
             ::poll(&entry, 1, -1);
