@@ -15,7 +15,7 @@ constexpr std::size_t output_buffer_size = 64 * 1024;
 // it is ever backed by memory: reads ask for no more than the bytes already held, or a step.
 constexpr std::size_t read_step = 64 * 1024;
 constexpr std::size_t smallest_buffer = read_step;
-constexpr std::size_t largest_first_buffer = std::size_t{1} << 30;
+constexpr std::size_t largest_first_buffer = sizeof(void*) >= 8 ? std::size_t{1} << 32 : std::size_t{1} << 30;
 
 // The first size of the line buffer: what the source expects to hand over and a byte, within bounds.
 std::size_t first_buffer_size(std::size_t size_hint) {
@@ -93,9 +93,9 @@ bool LineReader::read_line(std::string_view& line) {
 void LineReader::grow() {
     std::size_t wanted = capacity_ == 0 ? first_buffer_size(source_.size_hint()) : capacity_ * 2;
     void* moved = std::realloc(buffer_, wanted);
-    if (moved == nullptr && capacity_ == 0) {
-        // Where the large first block cannot be had, the buffer starts small and grows.
-        wanted = smallest_buffer;
+    // Where the large first block cannot be had (a limit on address space, say), it starts smaller.
+    while (moved == nullptr && capacity_ == 0 && wanted > smallest_buffer) {
+        wanted = std::max(smallest_buffer, wanted / 4);
         moved = std::realloc(buffer_, wanted);
     }
     if (moved == nullptr) throw std::bad_alloc();

@@ -57,14 +57,7 @@ class StandardInput final : public InputSource {
 public:
     ReadResult read(char* buffer, std::size_t capacity) override { return read_input(buffer, capacity); }
     void unread(std::size_t count) override { unread_input(count); }
-    std::size_t size_hint() override {
-        const std::size_t left = input_size_left();
-        return left != 0 ? left : unknown_length_hint;
-    }
-
-private:
-    // A pipe or a terminal may bring a long line as well as a short one; address space is cheap.
-    static constexpr std::size_t unknown_length_hint = std::size_t{64} << 20;
+    std::size_t size_hint() override { return input_size_hint(); }
 };
 
 // Reads one line at a time into memory of its own, so that a line once read cannot change, whatever

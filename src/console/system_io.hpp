@@ -38,8 +38,10 @@ struct ReadResult {
 // Reads up to `capacity` bytes of standard input.
 [[nodiscard]] ReadResult read_input(char* buffer, std::size_t capacity);
 
-// The bytes left to read when standard input is a regular file; 0 when it is not, or is at its end.
-[[nodiscard]] std::size_t input_size_left();
+// How many bytes standard input is expected to bring: what is left of a regular file; for a stream
+// of unknown length, as much as the system lends address space for cheaply (only what is written
+// into it is ever backed by memory).
+[[nodiscard]] std::size_t input_size_hint();
 
 // Moves the position of standard input back by `count` bytes that were read but not used, so that
 // the next reader of a seekable input starts with them. Does nothing where the input cannot seek.

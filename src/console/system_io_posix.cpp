@@ -79,11 +79,16 @@ ReadResult read_input(char* buffer, std::size_t capacity) {
     }
 }
 
-std::size_t input_size_left() {
+std::size_t input_size_hint() {
     struct stat status {};
-    if (::fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-    const off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
-    return position >= 0 && position < status.st_size ? static_cast<std::size_t>(status.st_size - position) : 0;
+    if (::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode)) {
+        const off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+        return position >= 0 && position < status.st_size ? static_cast<std::size_t>(status.st_size - position) : 0;
+    }
+    // A buffer that must grow is moved by the system to a new place, where its large pages are
+    // broken up; passes over the line then cost several times as much. Address space is cheap on
+    // a 64-bit system, and untouched pages cost nothing.
+    return sizeof(void*) >= 8 ? std::size_t{1} << 32 : std::size_t{64} << 20;
 }
 
 void unread_input(std::size_t count) {

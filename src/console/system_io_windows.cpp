@@ -163,10 +163,12 @@ ReadResult read_input(char* buffer, std::size_t capacity) {
     return {static_cast<std::size_t>(count), {}};
 }
 
-std::size_t input_size_left() {
+std::size_t input_size_hint() {
+    // A stream of unknown length starts at a size that the system commits without strain.
+    constexpr std::size_t unknown_length = std::size_t{64} << 20;
     if (console_input) return 0;
     struct _stat64 status {};
-    if (_fstat64(0, &status) != 0 || (status.st_mode & _S_IFREG) == 0) return 0;
+    if (_fstat64(0, &status) != 0 || (status.st_mode & _S_IFREG) == 0) return unknown_length;
     const long long position = _telli64(0);
     return position >= 0 && position < status.st_size ? static_cast<std::size_t>(status.st_size - position) : 0;
 }
