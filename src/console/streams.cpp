@@ -1,7 +1,6 @@
 #include "console/streams.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -62,7 +61,7 @@ LineReader::LineReader(InputSource& source, ByteSink& tied) : source_(source), t
 
 LineReader::~LineReader() {
     source_.unread(end_ - begin_);
-    std::free(buffer_);
+    release_large_buffer(buffer_, capacity_);
 }
 
 bool LineReader::read_line(std::string_view& line) {
@@ -91,18 +90,22 @@ bool LineReader::read_line(std::string_view& line) {
 }
 
 void LineReader::grow() {
-    std::size_t wanted = capacity_ == 0 ? first_buffer_size(source_.size_hint()) : capacity_ * 2;
-    void* moved = std::realloc(buffer_, wanted);
-    // Where the large first block cannot be had (a limit on address space, say), it starts smaller.
-    while (moved == nullptr && capacity_ == 0 && wanted > smallest_buffer) {
-        wanted = std::max(smallest_buffer, wanted / 4);
-        moved = std::realloc(buffer_, wanted);
+    if (capacity_ == 0) {
+        std::size_t wanted = first_buffer_size(source_.size_hint());
+        buffer_ = allocate_large_buffer(wanted);
+        // Where the large first block cannot be had (a limit on address space, say), it starts smaller.
+        while (buffer_ == nullptr && wanted > smallest_buffer) {
+            wanted = std::max(smallest_buffer, wanted / 4);
+            buffer_ = allocate_large_buffer(wanted);
+        }
+        if (buffer_ == nullptr) throw std::bad_alloc();
+        capacity_ = wanted;
+        return;
     }
-    if (moved == nullptr) throw std::bad_alloc();
-    // realloc lets the system move the pages of a large line instead of copying them.
-    buffer_ = static_cast<char*>(moved);
-    capacity_ = wanted;
-    advise_large_buffer(buffer_, capacity_);
+    char* const grown = grow_large_buffer(buffer_, capacity_, capacity_ * 2);
+    if (grown == nullptr) throw std::bad_alloc();
+    buffer_ = grown;
+    capacity_ *= 2;
 }
 
 bool LineReader::fill() {

@@ -54,8 +54,13 @@ void unread_input(std::size_t count);
 // True when both standard input and standard output are an interactive terminal.
 [[nodiscard]] bool input_and_output_are_terminal();
 
-// Asks the system to back a large buffer with large pages where it can; only a hint.
-void advise_large_buffer(void* start, std::size_t size);
+// Memory for a buffer that may grow large, straight from the system where it can lend address
+// space without backing it: only what is written into it is ever backed by memory, with large
+// pages where the system has them. Null when the system refuses.
+[[nodiscard]] char* allocate_large_buffer(std::size_t size);
+// The same buffer at a larger size, its bytes kept; null when refused, the old buffer then intact.
+[[nodiscard]] char* grow_large_buffer(char* buffer, std::size_t size, std::size_t new_size);
+void release_large_buffer(char* buffer, std::size_t size);
 
 // Writes all of `bytes` to standard output or standard error, waiting while a non-blocking stream
 // is full.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 
 namespace zep {
 namespace {
@@ -106,19 +107,41 @@ bool input_and_output_are_terminal() {
     return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
 }
 
-void advise_large_buffer([[maybe_unused]] void* start, [[maybe_unused]] std::size_t size) {
+namespace {
+
+// Large pages for a large buffer; only a hint. The mapping is the buffer's own and page-aligned,
+// so the whole of it is advised and stays one mapping, which growing can move in one piece.
+char* advised(void* mapping, std::size_t size) {
+    if (mapping == MAP_FAILED) return nullptr;
 #ifdef MADV_HUGEPAGE
-    constexpr std::size_t huge_page = 2 * 1024 * 1024;
-    if (size < 2 * huge_page) return;
-    // Every page the buffer touches is advised, its partly used first and last pages included.
-    // Advising only the pages wholly inside it would split its mapping in two; growing the buffer
-    // could then no longer move the mapping (mremap fails across two) and would copy it instead,
-    // holding the old and the new buffer at once.
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto first = reinterpret_cast<std::uintptr_t>(start) / page * page;
-    const auto last = (reinterpret_cast<std::uintptr_t>(start) + size + page - 1) / page * page;
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    if (size >= 4 * 1024 * 1024) ::madvise(mapping, size, MADV_HUGEPAGE);
 #endif
+    return static_cast<char*>(mapping);
+}
+
+}  // namespace
+
+char* allocate_large_buffer(std::size_t size) {
+    return advised(::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0),
+                   size);
+}
+
+char* grow_large_buffer(char* buffer, std::size_t size, std::size_t new_size) {
+#ifdef MREMAP_MAYMOVE
+    // The system moves the pages instead of copying them.
+    return advised(::mremap(buffer, size, new_size, MREMAP_MAYMOVE), new_size);
+#else
+    char* const grown = allocate_large_buffer(new_size);
+    if (grown != nullptr) {
+        std::memcpy(grown, buffer, size);
+        release_large_buffer(buffer, size);
+    }
+    return grown;
+#endif
+}
+
+void release_large_buffer(char* buffer, std::size_t size) {
+    if (buffer != nullptr) ::munmap(buffer, size);
 }
 
 IoError write_all(StandardStream stream, const char* bytes, std::size_t size) {

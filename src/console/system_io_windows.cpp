@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -192,7 +193,18 @@ bool input_and_output_are_terminal() {
     return console_input.has_value() && console_output.has_value();
 }
 
-void advise_large_buffer(void*, std::size_t) {}
+// The C runtime's heap serves large buffers here; nothing is reserved ahead of use.
+char* allocate_large_buffer(std::size_t size) {
+    return static_cast<char*>(std::malloc(size));
+}
+
+char* grow_large_buffer(char* buffer, std::size_t, std::size_t new_size) {
+    return static_cast<char*>(std::realloc(buffer, new_size));
+}
+
+void release_large_buffer(char* buffer, std::size_t) {
+    std::free(buffer);
+}
 
 IoError write_all(StandardStream stream, const char* bytes, std::size_t size) {
     std::optional<ConsoleWriter>& console = stream == StandardStream::Output ? console_output : console_error;
