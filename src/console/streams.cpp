@@ -1,6 +1,7 @@
 #include "console/streams.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -9,12 +10,13 @@ namespace {
 
 constexpr std::size_t output_buffer_size = 64 * 1024;
 // The line buffer starts as one block of address space large enough for most lines, so that a long
-// line is read into pages backed large from the start instead of into a buffer grown, moved and
-// advised piece by piece, whose pages cost dearly to walk on first touch. Only what is read into
+// line is read into pages backed large from the start instead of into a buffer grown and moved,
+// which loses its large pages and then costs dearly to walk. Only what is read into
 // it is ever backed by memory: reads ask for no more than the bytes already held, or a step.
 constexpr std::size_t read_step = 64 * 1024;
 constexpr std::size_t smallest_buffer = read_step;
-constexpr std::size_t largest_first_buffer = sizeof(void*) >= 8 ? std::size_t{1} << 32 : std::size_t{1} << 30;
+constexpr std::size_t largest_first_buffer =
+    sizeof(void*) >= 8 ? static_cast<std::size_t>(std::uint64_t{1} << 32) : std::size_t{1} << 30;
 
 // The first size of the line buffer: what the source expects to hand over and a byte, within bounds.
 std::size_t first_buffer_size(std::size_t size_hint) {

@@ -89,7 +89,7 @@ std::size_t input_size_hint() {
     // A buffer that must grow is moved by the system to a new place, where its large pages are
     // broken up; passes over the line then cost several times as much. Address space is cheap on
     // a 64-bit system, and untouched pages cost nothing.
-    return sizeof(void*) >= 8 ? std::size_t{1} << 32 : std::size_t{64} << 20;
+    return sizeof(void*) >= 8 ? static_cast<std::size_t>(std::uint64_t{1} << 32) : std::size_t{64} << 20;
 }
 
 void unread_input(std::size_t count) {
