@@ -83,7 +83,7 @@ public:
             if (mine) {
                 codec_.emit(piece(k), delta_, sink);
             } else {
-                sink.put(slots_[k % slots].buffer->view());
+                sink.put_in_place(slots_[k % slots].buffer->view());
             }
             finish([&] { written_ = k + 1; });
         }

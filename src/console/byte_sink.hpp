@@ -39,6 +39,10 @@ public:
         commit(at + 1);
     }
 
+    // Like put, for bytes that stay where they are until this returns: a sink that writes its bytes
+    // out may write these from where they are instead of copying them first.
+    virtual void put_in_place(std::string_view bytes) { put(bytes); }
+
     // Passes what was written on to where it goes, for sinks that hold it back.
     virtual void flush() {}
 
