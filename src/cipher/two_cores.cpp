@@ -35,8 +35,8 @@ std::vector<std::size_t> piece_bounds(const SplitCodec& codec, std::string_view 
 }
 
 // Emits the pieces of a text in order. The calling thread passes each piece to the sink in turn,
-// emitting it straight into the sink when the helper has not taken it yet; the helper emits the
-// pieces ahead of it into buffers of its own, a few at most.
+// emitting it straight into the sink when nobody has taken it yet; the helper emits the pieces
+// ahead into a few buffers, and so does the calling thread while it would otherwise wait.
 class Pipeline {
 public:
     Pipeline(const SplitCodec& codec, std::string_view text, std::int64_t delta, std::size_t piece)
@@ -51,14 +51,11 @@ public:
                 std::size_t k = 0;
                 {
                     std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [&] { return stop_ || next_ == pieces() || next_ < written_ + slots; });
+                    changed_.wait(lock, [&] { return stop_ || next_ == pieces() || slot_free(); });
                     if (stop_ || next_ == pieces()) return;
                     k = next_++;
                 }
-                Slot& slot = slots_[k % slots];
-                slot.buffer->clear();
-                codec_.emit(piece(k), delta_, *slot.buffer);
-                finish([&] { slot.holds = k; });
+                fill(k);
             }
         } catch (...) {
             finish([&] { failure_ = std::current_exception(); });
@@ -69,18 +66,7 @@ public:
     void run(ByteSink& sink) {
         for (std::size_t k = 0; k < pieces(); ++k) {
             if (k != 0) sink.put(codec_.separator);
-            bool mine = false;
-            {
-                std::unique_lock lock(mutex_);
-                mine = next_ == k;
-                if (mine) {
-                    ++next_;
-                } else {
-                    changed_.wait(lock, [&] { return failure_ || slots_[k % slots].holds == k; });
-                    if (failure_) std::rethrow_exception(failure_);
-                }
-            }
-            if (mine) {
+            if (take_or_wait(k)) {
                 codec_.emit(piece(k), delta_, sink);
             } else {
                 sink.put_in_place(slots_[k % slots].buffer->view());
@@ -95,13 +81,47 @@ public:
     }
 
 private:
-    static constexpr std::size_t slots = 3;
+    static constexpr std::size_t slots = 4;
     static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 
     struct Slot {
         std::optional<StringSink> buffer;
         std::size_t holds = none;  // the piece in the buffer, once it is all there
     };
+
+    // True when piece k was not taken yet and is now the caller's, to emit straight into the sink;
+    // false once it waits in its slot. Until then the caller, rather than wait, fills free slots
+    // with pieces further on.
+    bool take_or_wait(std::size_t k) {
+        for (;;) {
+            std::size_t ahead = 0;
+            {
+                std::unique_lock lock(mutex_);
+                if (next_ == k) {
+                    ++next_;
+                    return true;
+                }
+                changed_.wait(lock, [&] {
+                    return failure_ || slots_[k % slots].holds == k || (next_ < pieces() && slot_free());
+                });
+                if (failure_) std::rethrow_exception(failure_);
+                if (slots_[k % slots].holds == k) return false;
+                ahead = next_++;
+            }
+            fill(ahead);
+        }
+    }
+
+    // Emits piece k into its slot.
+    void fill(std::size_t k) {
+        Slot& slot = slots_[k % slots];
+        slot.buffer->clear();
+        codec_.emit(piece(k), delta_, *slot.buffer);
+        finish([&] { slot.holds = k; });
+    }
+
+    // Whether the slot of the next piece to take is free: the piece that used it last is written.
+    [[nodiscard]] bool slot_free() const { return next_ < written_ + slots; }
 
     [[nodiscard]] std::size_t pieces() const { return bounds_.size() - 1; }
     [[nodiscard]] std::string_view piece(std::size_t k) const {
