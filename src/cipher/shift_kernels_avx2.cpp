@@ -14,6 +14,7 @@
 // Only the functions marked with the target attribute use AVX2, so the rest of this file and the
 // inline functions that it shares with others stay plain x86-64 code.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -26,6 +27,7 @@
 
 #if ZEP_SHIFT_AVX2
 #include "cipher/avx2_bytes.hpp"
+#include "cipher/narrowing_avx2.hpp"
 #include "cipher/shift_bounds_avx2.hpp"
 #include "cipher/utf8_errors_avx2.hpp"
 
@@ -138,6 +140,11 @@ public:
         double_top_ = bytes_of(static_cast<int>(double_ ? double_top : 0));
         byte_delta_ = bytes_of(static_cast<int>(delta & 0xFF));
         word_delta_ = _mm_set1_epi16(static_cast<short>(double_ ? delta : 0));
+        // Two-byte characters below 0x80 - delta become ASCII, and every ASCII character stays so.
+        narrow_ = delta < 0;
+        const std::int64_t narrow_end = std::min<std::int64_t>(0x80 - delta, 0x800);
+        narrow_lead_ = flipped(narrow_end == 0x800 ? 0xE0 : static_cast<int>(0xC0 | narrow_end >> 6));
+        narrow_second_ = flipped(narrow_end == 0x800 ? 0x7F : static_cast<int>((0x80 | (narrow_end & 0x3F)) - 1));
         // What a byte adds, by its distance from the end of its character: a lead byte all the
         // rest of the shift (modulo 256: the sum stays within its bits), a continuation byte its
         // six-bit digit of the shift.
@@ -181,6 +188,10 @@ public:
                         continue;
                     }
                 }
+                if (narrow_ && narrow(at, input, open, out)) {
+                    open = false;
+                    continue;
+                }
                 const std::uint32_t changed = changed_characters(at, input);
                 if (changed == 0) {
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), add_in_place(at, input));
@@ -209,6 +220,26 @@ public:
     }
 
 private:
+    // A block of ASCII and two-byte characters whose images are all ASCII, that does not start
+    // inside a character open from the last block: written one byte per character, and `at`
+    // moved past its last character. False, and nothing done, for any other block.
+    ZEP_AVX2 bool narrow(const unsigned char*& at, __m256i input, bool open, char*& out) const {
+        const __m256i beyond = _mm256_subs_epu8(input, bytes_of(0xDF));
+        if (!_mm256_testz_si256(beyond, beyond) || (open && (at[0] & 0xC0) == 0x80)) return false;
+        const __m256i next = load(at + 1);
+        const __m256i flipped_input = _mm256_xor_si256(input, bytes_of(0x80));
+        const __m256i flipped_next = _mm256_xor_si256(next, bytes_of(0x80));
+        const __m256i stays_wide = _mm256_or_si256(_mm256_cmpgt_epi8(flipped_input, narrow_lead_),
+                                                   _mm256_and_si256(_mm256_cmpeq_epi8(flipped_input, narrow_lead_),
+                                                                    _mm256_cmpgt_epi8(flipped_next, narrow_second_)));
+        if (!_mm256_testz_si256(stays_wide, stays_wide)) return false;
+        const std::uint32_t starts = bits_of(starts_character(input));
+        out = squeeze(ascii_images(input, next, byte_delta_), starts, out);
+        // A lead byte in the last lane takes its second byte from the next block.
+        at += block + ((starts & bits_of(input)) >> 31);
+        return true;
+    }
+
     // Every byte of an ASCII block in [lowest, top].
     ZEP_AVX2 bool within(__m256i input, __m256i top) const {
         const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi8(lowest_, input), _mm256_cmpgt_epi8(input, top));
@@ -296,6 +327,8 @@ private:
     Screen screen_;
     bool single_ = false;
     bool double_ = false;
+    bool narrow_ = false;
+    __m256i narrow_lead_, narrow_second_;
     __m256i lowest_, single_top_, double_top_, byte_delta_;
     __m128i word_delta_;
     __m256i lead_digits_, continuation_digits_;
