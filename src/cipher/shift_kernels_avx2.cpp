@@ -47,7 +47,8 @@ constexpr int few_changes = 2;
 
 class Checker {
 public:
-    ZEP_AVX2 explicit Checker(std::int64_t delta) : growth_(growth_bounds(delta)) {
+    ZEP_AVX2 explicit Checker(std::int64_t delta)
+        : growth_(growth_bounds(delta)), least_size_(bytes_of(static_cast<int>(1 + growth_.everywhere))) {
         const CodePointSet off = moved_off_scalar_values(delta);
         off_scalar_values_ = vector_set(off);
         ByteBound bounds[std::tuple_size_v<decltype(off.flips)> + std::tuple_size_v<decltype(growth_.bounds)>];
@@ -66,24 +67,27 @@ public:
         const __m256i input = load(at);
         errors_ = _mm256_or_si256(errors_, utf8_errors(input, previous_));
         previous_ = input;
-        const std::uint32_t starts = bits_of(_mm256_and_si256(starts_character(input), lanes));
-        characters_ += static_cast<std::size_t>(count_of(starts));
-        const __m256i flipped_input = _mm256_xor_si256(input, bytes_of(0x80));
+        const __m256i starts = _mm256_and_si256(starts_character(input), lanes);
         Window window;
-        const Window* whole = nullptr;
-        if (needs_whole_bytes(screen_, input)) window = window_at(at), whole = &window;
+        const Depth depth = read_window(screen_, at, input, window);
+        // Each lane counts the output bytes of the characters that start in it.
+        __m256i size = _mm256_and_si256(starts, least_size_);
         for (std::size_t i = 0; i < growth_.count; ++i) {
-            const __m256i reached =
-                whole ? reaches(growth_vectors_[i], *whole) : reaches_by_lead(growth_vectors_[i], flipped_input);
-            grown_ += static_cast<std::size_t>(count_of(bits_of(reached) & starts));
+            size = _mm256_sub_epi8(size, _mm256_and_si256(reaches(growth_vectors_[i], window, depth), starts));
         }
-        out_of_range_ |= bits_of(members(off_scalar_values_, flipped_input, whole)) & starts;
+        sizes_ = _mm256_add_epi8(sizes_, size);
+        if (++blocks_in_sizes_ == blocks_per_sum) add_up_sizes();
+        out_of_range_ =
+            _mm256_or_si256(out_of_range_, _mm256_and_si256(members(off_scalar_values_, window, depth), starts));
     }
 
-    ZEP_AVX2 Verdict verdict() const {
+    ZEP_AVX2 Verdict verdict() {
         if (!_mm256_testz_si256(errors_, errors_)) return {messages::invalid_utf8, 0};
-        if (out_of_range_ != 0) return {messages::code_point_out_of_range, 0};
-        return {{}, characters_ * (1 + growth_.everywhere) + grown_};
+        if (!_mm256_testz_si256(out_of_range_, out_of_range_)) return {messages::code_point_out_of_range, 0};
+        add_up_sizes();
+        alignas(32) std::uint64_t parts[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(parts), total_size_);
+        return {{}, static_cast<std::size_t>(parts[0] + parts[1] + parts[2] + parts[3])};
     }
 
 private:
@@ -93,9 +97,19 @@ private:
     Screen screen_;
     __m256i errors_ = _mm256_setzero_si256();
     __m256i previous_ = _mm256_setzero_si256();
-    std::size_t characters_ = 0;
-    std::size_t grown_ = 0;
-    std::uint32_t out_of_range_ = 0;
+    __m256i out_of_range_ = _mm256_setzero_si256();
+    __m256i least_size_;  // the bytes of the image of a character that reaches no listed bound
+    __m256i sizes_ = _mm256_setzero_si256();
+    __m256i total_size_ = _mm256_setzero_si256();
+    int blocks_in_sizes_ = 0;
+
+    // A character's image takes at most four bytes: a lane is summed up before it overflows.
+    static constexpr int blocks_per_sum = 255 / 4;
+    ZEP_AVX2 void add_up_sizes() {
+        total_size_ = _mm256_add_epi64(total_size_, _mm256_sad_epu8(sizes_, _mm256_setzero_si256()));
+        sizes_ = _mm256_setzero_si256();
+        blocks_in_sizes_ = 0;
+    }
 };
 
 // The first `count` lanes (count may be negative or above 32).
@@ -268,11 +282,9 @@ private:
     // the scalar values.
     ZEP_AVX2 std::uint32_t changed_characters(const unsigned char* at, __m256i input) const {
         const std::uint32_t starts = bits_of(starts_character(input));
-        const __m256i flipped_input = _mm256_xor_si256(input, bytes_of(0x80));
         Window window;
-        const Window* whole = nullptr;
-        if (needs_whole_bytes(screen_, input)) window = window_at(at), whole = &window;
-        return bits_of(members(changed_, flipped_input, whole)) & starts;
+        const Depth depth = read_window(screen_, at, input, window);
+        return bits_of(members(changed_, window, depth)) & starts;
     }
 
     // The block with the shift added to every character in place. A continuation byte adds its
