@@ -68,7 +68,7 @@ public:
         errors_ = _mm256_or_si256(errors_, utf8_errors(input, previous_));
         previous_ = input;
         const __m256i starts = _mm256_and_si256(starts_character(input), lanes);
-        Window window;
+        Window window{};
         const Depth depth = read_window(screen_, at, input, window);
         // Each lane counts the output bytes of the characters that start in it.
         __m256i size = _mm256_and_si256(starts, least_size_);
@@ -282,7 +282,7 @@ private:
     // the scalar values.
     ZEP_AVX2 std::uint32_t changed_characters(const unsigned char* at, __m256i input) const {
         const std::uint32_t starts = bits_of(starts_character(input));
-        Window window;
+        Window window{};
         const Depth depth = read_window(screen_, at, input, window);
         return bits_of(members(changed_, window, depth)) & starts;
     }
