@@ -122,14 +122,24 @@ ZEP_AVX2 inline Screen screen_of(const ByteBound* bounds, std::size_t count) {
     return screen;
 }
 
+// A block after one that needed its second bytes is read to them without the lookup for this many
+// blocks: in text where such lead bytes are common (Chinese punctuation, for one) the pair reading
+// costs less than a branch that goes either way at random.
+inline constexpr int pair_run = 16;
+
 // The depth that the block at `at` needs, with the window loaded that far; `input` is its first
-// 32 bytes, with lookahead bytes readable behind them.
-ZEP_AVX2 inline Depth read_window(const Screen& screen, const unsigned char* at, __m256i input, Window& window) {
+// 32 bytes, with lookahead bytes readable behind them. `pairs_left` carries the run of blocks read
+// to their second bytes from block to block.
+ZEP_AVX2 inline Depth read_window(const Screen& screen, const unsigned char* at, __m256i input, Window& window,
+                                  int& pairs_left) {
     window.at[0] = _mm256_xor_si256(input, bytes_of(0x80));
-    if (!screen.every_block) {
+    if (pairs_left > 0) {
+        --pairs_left;
+    } else if (!screen.every_block) {
         const __m256i hits = _mm256_and_si256(_mm256_shuffle_epi8(screen.high, high_nibbles(input)),
                                               _mm256_shuffle_epi8(screen.low, _mm256_and_si256(input, bytes_of(0x0F))));
         if (_mm256_testz_si256(hits, hits)) return Depth::lead;
+        pairs_left = pair_run;
     }
     window.at[1] = _mm256_xor_si256(load(at + 1), bytes_of(0x80));
     __m256i undecided = _mm256_setzero_si256();

@@ -69,7 +69,7 @@ public:
         previous_ = input;
         const __m256i starts = _mm256_and_si256(starts_character(input), lanes);
         Window window{};
-        const Depth depth = read_window(screen_, at, input, window);
+        const Depth depth = read_window(screen_, at, input, window, pairs_left_);
         // Each lane counts the output bytes of the characters that start in it.
         __m256i size = _mm256_and_si256(starts, least_size_);
         for (std::size_t i = 0; i < growth_.count; ++i) {
@@ -102,6 +102,7 @@ private:
     __m256i sizes_ = _mm256_setzero_si256();
     __m256i total_size_ = _mm256_setzero_si256();
     int blocks_in_sizes_ = 0;
+    int pairs_left_ = 0;
 
     // A character's image takes at most four bytes: a lane is summed up before it overflows.
     static constexpr int blocks_per_sum = 255 / 4;
@@ -179,6 +180,7 @@ public:
         static_assert((chunk_size + 3) * 4 <= ByteSink::largest_reservation);
         const auto* at = reinterpret_cast<const unsigned char*>(text.data());
         const unsigned char* const end = at + text.size();
+        int pairs_left = 0;
         while (at < end) {
             const std::size_t chunk = std::min(chunk_size, static_cast<std::size_t>(end - at));
             char* out = sink.reserve((chunk + 3) * 4);
@@ -206,7 +208,7 @@ public:
                     open = false;
                     continue;
                 }
-                const std::uint32_t changed = changed_characters(at, input);
+                const std::uint32_t changed = changed_characters(at, input, pairs_left);
                 if (changed == 0) {
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), add_in_place(at, input));
                     at += block, out += block, open = true;
@@ -280,10 +282,10 @@ private:
 
     // The positions of the characters that start in the block and change their length or leave
     // the scalar values.
-    ZEP_AVX2 std::uint32_t changed_characters(const unsigned char* at, __m256i input) const {
+    ZEP_AVX2 std::uint32_t changed_characters(const unsigned char* at, __m256i input, int& pairs_left) const {
         const std::uint32_t starts = bits_of(starts_character(input));
         Window window{};
-        const Depth depth = read_window(screen_, at, input, window);
+        const Depth depth = read_window(screen_, at, input, window, pairs_left);
         return bits_of(members(changed_, window, depth)) & starts;
     }
 
