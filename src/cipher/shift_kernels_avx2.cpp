@@ -8,8 +8,10 @@
 //
 // The emitter adds the shift straight to the UTF-8 bytes of a block whose characters all keep their
 // length, carrying between the six-bit digits of each character; a block of ASCII whose images
-// take one or two bytes is widened through a shuffle table; any other block goes to the plain
-// character-by-character code.
+// take one or two bytes is widened through a shuffle table, and one of ASCII and two-byte
+// characters whose images are all ASCII narrowed through another; in a block with a few
+// characters that change length, only those go to the plain character-by-character code, and a
+// block with more goes there whole.
 //
 // Only the functions marked with the target attribute use AVX2, so the rest of this file and the
 // inline functions that it shares with others stay plain x86-64 code.
@@ -43,7 +45,7 @@ constexpr std::size_t lookahead = 3;
 constexpr std::size_t prefetch_distance = 2048;
 // A block with at most this many characters that change length is done in place around them;
 // with more, it goes to the plain code whole.
-constexpr int few_changes = 2;
+constexpr int few_changes = 6;
 
 class Checker {
 public:
@@ -215,13 +217,7 @@ public:
                     continue;
                 }
                 if (count_of(changed) <= few_changes) {
-                    // The characters before the first one that changes are done in place; that
-                    // one goes to the plain code, and the next block starts behind it.
-                    const auto first = static_cast<std::size_t>(std::countr_zero(changed));
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), add_in_place(at, input));
-                    at += first, out += first;
-                    at = emit_characters(at, at + 1, end, delta_, out);
-                    open = false;
+                    out = emit_around(at, input, changed, end, open, out);
                     continue;
                 }
                 const unsigned char* const stop = at + block;
@@ -325,6 +321,32 @@ private:
         const __m256i moved = _mm256_sub_epi8(_mm256_add_epi8(input, _mm256_shuffle_epi8(lead_digits_, index)), carry1);
         const __m256i continuation = _mm256_or_si256(_mm256_and_si256(moved, payload), bytes_of(0x80));
         return _mm256_blendv_epi8(moved, continuation, c0);
+    }
+
+    // A block with a few characters that change length: the others are done in place, and the
+    // stretches between them copied from there around what the plain code writes for those few.
+    // Moves `at` past the block, or past the character of the plain code that ends behind it.
+    ZEP_AVX2 char* emit_around(const unsigned char*& at, __m256i input, std::uint32_t changed, const unsigned char* end,
+                               bool& open, char* out) const {
+        alignas(32) unsigned char moved[2 * block];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(moved), add_in_place(at, input));
+        std::size_t done = 0;
+        for (; changed != 0; changed &= changed - 1) {
+            const auto next = static_cast<std::size_t>(std::countr_zero(changed));
+            // Only bytes that are no character let the plain code run past the next start.
+            if (next < done) continue;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), load(moved + done));
+            out += next - done;
+            done = static_cast<std::size_t>(emit_characters(at + next, at + next + 1, end, delta_, out) - at);
+        }
+        open = done < block;
+        if (open) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), load(moved + done));
+            out += block - done;
+            done = block;
+        }
+        at += done;
+        return out;
     }
 
     // After a block written one byte per byte, the character open at its end starts again at its
