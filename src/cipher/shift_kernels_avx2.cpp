@@ -87,8 +87,8 @@ public:
         if (!_mm256_testz_si256(errors_, errors_)) return {messages::invalid_utf8, 0};
         if (!_mm256_testz_si256(out_of_range_, out_of_range_)) return {messages::code_point_out_of_range, 0};
         add_up_sizes();
-        alignas(32) std::uint64_t parts[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(parts), total_size_);
+        std::uint64_t parts[4];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(parts), total_size_);
         return {{}, static_cast<std::size_t>(parts[0] + parts[1] + parts[2] + parts[3])};
     }
 
@@ -328,8 +328,8 @@ private:
     // Moves `at` past the block, or past the character of the plain code that ends behind it.
     ZEP_AVX2 char* emit_around(const unsigned char*& at, __m256i input, std::uint32_t changed, const unsigned char* end,
                                bool& open, char* out) const {
-        alignas(32) unsigned char moved[2 * block];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(moved), add_in_place(at, input));
+        unsigned char moved[2 * block];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(moved), add_in_place(at, input));
         std::size_t done = 0;
         for (; changed != 0; changed &= changed - 1) {
             const auto next = static_cast<std::size_t>(std::countr_zero(changed));
