@@ -2,7 +2,8 @@
 //
 // Input: one flag byte (bit 0 Decrypt instead of Encrypt, bit 1 the ignored direction Backward,
 // bit 2 treat the rest as code points for encode_utf8, bit 3 the next shift level that this
-// processor runs instead of the plain one), a shift, then the text.
+// processor runs instead of the plain one, bit 4 also share the text between two cores), a shift,
+// then the text.
 
 #include <cstdint>
 #include <cstring>
@@ -42,7 +43,8 @@ OperationResult composed_shift(std::string_view text, std::int64_t delta) {
     return zep::encode_utf8(moved);
 }
 
-void compare_with_composition(OperationMode mode, std::int32_t shift, Direction direction, std::string_view text) {
+void compare_with_composition(OperationMode mode, std::int32_t shift, Direction direction, std::string_view text,
+                              bool shared) {
     const std::int64_t delta = mode == OperationMode::Encrypt ? shift : -static_cast<std::int64_t>(shift);
     const OperationResult actual = zep::execute_operation(mode, shift, direction, text);
     const OperationResult expected = composed_shift(text, delta);
@@ -52,6 +54,7 @@ void compare_with_composition(OperationMode mode, std::int32_t shift, Direction 
 
     const zep::Verdict verdict = zep::check_operation(mode, shift, direction, text);
     FUZZ_CHECK(verdict.error == actual.error);
+    if (shared) fuzz::compare_shared(mode, shift, direction, text, verdict, actual.output);
     if (!actual.success) {
         FUZZ_CHECK(actual.output.empty());
         // The move never hands encode_utf8 an invalid value, so only two of the three messages occur.
@@ -107,6 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const OperationMode mode = flags & 1 ? OperationMode::Decrypt : OperationMode::Encrypt;
     const Direction direction = flags & 2 ? Direction::Backward : Direction::Forward;
     const std::int32_t shift = input.shift();
-    compare_with_composition(mode, shift, direction, input.rest());
+    compare_with_composition(mode, shift, direction, input.rest(), (flags & 16) != 0);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cipher/operations.hpp"
 #include "cipher/shift_level.hpp"
 #include "console/byte_sink.hpp"
 
@@ -100,5 +101,19 @@ private:
     char* start_ = nullptr;  // first committed byte not yet collected
     std::string collected_;
 };
+
+// The text shared out between two cores in pieces of 1 to 16 bytes must give the verdict and the
+// output that one core gave.
+inline void compare_shared(zep::OperationMode mode, std::int32_t shift, zep::Direction direction, std::string_view text,
+                           const zep::Verdict& verdict, std::string_view output) {
+    const zep::Sharing sharing{2, 1 + text.size() % 16, true};
+    const zep::Verdict shared = zep::check_operation(mode, shift, direction, text, sharing);
+    FUZZ_CHECK(shared.error == verdict.error);
+    if (!verdict.ok()) return;
+    FUZZ_CHECK(shared.output_size == verdict.output_size);
+    ExactSink sink;
+    zep::emit_operation(mode, shift, direction, text, sink, sharing);
+    FUZZ_CHECK(sink.take() == output);
+}
 
 }  // namespace fuzz

@@ -1,7 +1,8 @@
 // The legacy binary codec: encryption on any bytes, decryption on any token text.
 //
 // Input: one flag byte (bit 0 decrypt instead of encrypt, bit 1 direction Backward, bit 2 spell
-// the token text from a small alphabet of digits, separators and odd bytes), a shift, the text.
+// the token text from a small alphabet of digits, separators and odd bytes, bit 3 also share the
+// text between two cores), a shift, the text.
 
 #include <bitset>
 #include <cstdint>
@@ -68,15 +69,16 @@ std::string spell(std::string_view bytes) {
     return text;
 }
 
-void check_encrypt(std::int32_t shift, Direction direction, std::string_view text) {
+void check_encrypt(std::int32_t shift, Direction direction, std::string_view text, bool shared) {
     const OperationResult actual = zep::execute_operation(OperationMode::LegacyEncrypt, shift, direction, text);
     const OperationResult expected = encode_by_rules(text, shift, direction);
     FUZZ_CHECK(actual.success == expected.success);
     FUZZ_CHECK(actual.output == expected.output);
     FUZZ_CHECK(actual.error == expected.error);
-    if (!actual.success) return;
 
     const zep::Verdict verdict = zep::check_operation(OperationMode::LegacyEncrypt, shift, direction, text);
+    if (shared) fuzz::compare_shared(OperationMode::LegacyEncrypt, shift, direction, text, verdict, actual.output);
+    if (!actual.success) return;
     FUZZ_CHECK(verdict.ok() && verdict.output_size == actual.output.size());
     fuzz::ExactSink sink;
     zep::emit_operation(OperationMode::LegacyEncrypt, shift, direction, text, sink);
@@ -88,7 +90,7 @@ void check_encrypt(std::int32_t shift, Direction direction, std::string_view tex
     FUZZ_CHECK(back.output == text);
 }
 
-void check_decrypt(std::int32_t shift, Direction direction, std::string_view text) {
+void check_decrypt(std::int32_t shift, Direction direction, std::string_view text, bool shared) {
     const std::vector<std::string> tokens = zep::split_tokens(text);
     FUZZ_CHECK(tokens == classic_words(text));
 
@@ -100,6 +102,7 @@ void check_decrypt(std::int32_t shift, Direction direction, std::string_view tex
 
     const zep::Verdict verdict = zep::check_operation(OperationMode::LegacyDecrypt, shift, direction, text);
     FUZZ_CHECK(verdict.error == actual.error);
+    if (shared) fuzz::compare_shared(OperationMode::LegacyDecrypt, shift, direction, text, verdict, actual.output);
     if (!actual.success) {
         FUZZ_CHECK(actual.output.empty());
         FUZZ_CHECK(actual.error == messages::legacy_empty_input || actual.error == messages::legacy_token_too_long ||
@@ -127,12 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = input.byte();
     const Direction direction = flags & 2 ? Direction::Backward : Direction::Forward;
     const std::int32_t shift = input.shift();
+    const bool shared = (flags & 8) != 0;
     if (!(flags & 1)) {
-        check_encrypt(shift, direction, input.rest());
+        check_encrypt(shift, direction, input.rest(), shared);
     } else if (flags & 4) {
-        check_decrypt(shift, direction, spell(input.rest()));
+        check_decrypt(shift, direction, spell(input.rest()), shared);
     } else {
-        check_decrypt(shift, direction, input.rest());
+        check_decrypt(shift, direction, input.rest(), shared);
     }
     return 0;
 }

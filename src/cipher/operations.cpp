@@ -2,8 +2,62 @@
 
 #include "cipher/code_point_shift.hpp"
 #include "cipher/legacy_codec.hpp"
+#include "cipher/two_cores.hpp"
+#include "cipher/white_space.hpp"
 
 namespace zep {
+namespace {
+
+// Where a text may be cut in two, for each codec.
+std::size_t cut_before_character(std::string_view text, std::size_t near) {
+    while (near < text.size() && (static_cast<unsigned char>(text[near]) & 0xC0) == 0x80) ++near;
+    return near;
+}
+
+std::size_t cut_anywhere(std::string_view /*text*/, std::size_t near) {
+    return near;
+}
+
+std::size_t cut_at_white_space(std::string_view text, std::size_t near) {
+    while (near < text.size() && !is_white_space(static_cast<unsigned char>(text[near]))) ++near;
+    return near;
+}
+
+// The verdict on a whole text from those on its parts: the first part's failure, else the second's.
+Verdict join_in_order(const Verdict& first, const Verdict& second) {
+    if (!first.ok()) return first;
+    if (!second.ok()) return second;
+    return {{}, first.output_size + second.output_size};
+}
+
+Verdict join_shifted(const Verdict& first, const Verdict& second) {
+    // Malformed UTF-8 anywhere outranks a code point moved out of range.
+    if (first.error == messages::invalid_utf8 || second.error == messages::invalid_utf8) {
+        return {messages::invalid_utf8, 0};
+    }
+    return join_in_order(first, second);
+}
+
+Verdict join_encoded(const Verdict& first, const Verdict& second) {
+    Verdict whole = join_in_order(first, second);
+    if (whole.ok()) ++whole.output_size;  // the space between the two parts' tokens
+    return whole;
+}
+
+Verdict join_decoded(const Verdict& first, const Verdict& second) {
+    // A part without tokens adds nothing; the whole is empty only when both parts are.
+    if (first.error == messages::legacy_empty_input) return second;
+    if (second.error == messages::legacy_empty_input) return first;
+    return join_in_order(first, second);
+}
+
+constexpr SplitCodec shift_codec{check_shift, emit_shift, cut_before_character, join_shifted, "", 256 << 10};
+// A byte becomes up to nine bytes of tokens; eight bits of tokens become a byte.
+constexpr SplitCodec encode_codec{check_legacy_encode, emit_legacy_encode, cut_anywhere, join_encoded, " ", 64 << 10};
+constexpr SplitCodec decode_codec{
+    check_legacy_decode, emit_legacy_decode, cut_at_white_space, join_decoded, "", 1 << 20};
+
+}  // namespace
 
 bool mode_requires_direction(OperationMode mode) {
     return mode == OperationMode::LegacyEncrypt || mode == OperationMode::LegacyDecrypt;
@@ -12,24 +66,36 @@ bool mode_requires_direction(OperationMode mode) {
 // Encrypt always moves up and Decrypt always down, whatever the direction; the legacy modes move
 // in the caller's direction to encrypt and the opposite way to decrypt, so that one direction
 // serves both.
-Verdict check_operation(OperationMode mode, std::int32_t shift, Direction direction, std::string_view payload) {
+namespace {
+
+struct Plan {
+    const SplitCodec* codec;
+    std::int64_t delta;
+};
+
+Plan plan_of(OperationMode mode, std::int32_t shift, Direction direction) {
     switch (mode) {
-        case OperationMode::Encrypt: return check_shift(payload, shift_delta(shift, Direction::Forward));
-        case OperationMode::Decrypt: return check_shift(payload, shift_delta(shift, Direction::Backward));
-        case OperationMode::LegacyEncrypt: return check_legacy_encode(payload, shift_delta(shift, direction));
-        case OperationMode::LegacyDecrypt: return check_legacy_decode(payload, -shift_delta(shift, direction));
+        case OperationMode::Encrypt: return {&shift_codec, shift_delta(shift, Direction::Forward)};
+        case OperationMode::Decrypt: return {&shift_codec, shift_delta(shift, Direction::Backward)};
+        case OperationMode::LegacyEncrypt: return {&encode_codec, shift_delta(shift, direction)};
+        case OperationMode::LegacyDecrypt: return {&decode_codec, -shift_delta(shift, direction)};
     }
-    return {messages::unknown_mode, 0};
+    return {nullptr, 0};
+}
+
+}  // namespace
+
+Verdict check_operation(OperationMode mode, std::int32_t shift, Direction direction, std::string_view payload,
+                        const Sharing& sharing) {
+    const Plan plan = plan_of(mode, shift, direction);
+    if (plan.codec == nullptr) return {messages::unknown_mode, 0};
+    return check_on_two_cores(*plan.codec, payload, plan.delta, sharing);
 }
 
 void emit_operation(OperationMode mode, std::int32_t shift, Direction direction, std::string_view payload,
-                    ByteSink& sink) {
-    switch (mode) {
-        case OperationMode::Encrypt: return emit_shift(payload, shift_delta(shift, Direction::Forward), sink);
-        case OperationMode::Decrypt: return emit_shift(payload, shift_delta(shift, Direction::Backward), sink);
-        case OperationMode::LegacyEncrypt: return emit_legacy_encode(payload, shift_delta(shift, direction), sink);
-        case OperationMode::LegacyDecrypt: return emit_legacy_decode(payload, -shift_delta(shift, direction), sink);
-    }
+                    ByteSink& sink, const Sharing& sharing) {
+    const Plan plan = plan_of(mode, shift, direction);
+    if (plan.codec != nullptr) emit_on_two_cores(*plan.codec, payload, plan.delta, sink, sharing);
 }
 
 OperationResult execute_operation(OperationMode mode, std::int32_t shift, Direction direction,

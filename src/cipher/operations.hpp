@@ -37,14 +37,22 @@ struct Verdict {
 // True exactly for the two legacy modes, which need an explicit direction.
 [[nodiscard]] bool mode_requires_direction(OperationMode mode);
 
+// How a large text is shared out between two cores (two_cores.hpp). The defaults suit the program;
+// tests share small texts.
+struct Sharing {
+    std::size_t smallest = std::size_t{4} << 20;  // shorter texts run on one core
+    std::size_t piece = 0;                        // bytes emitted at a time; 0: the codec's own
+    bool even_on_one_core = false;
+};
+
 // An operation in two steps, the way the front ends run it: `check_operation` reads the whole
 // payload and decides success or the failure message; only after a successful check may
 // `emit_operation` write the output, in pieces, to a sink. Nothing partial ever reaches the sink
 // of a failing operation, because a failing operation is never emitted.
 [[nodiscard]] Verdict check_operation(OperationMode mode, std::int32_t shift, Direction direction,
-                                      std::string_view payload);
+                                      std::string_view payload, const Sharing& sharing = {});
 void emit_operation(OperationMode mode, std::int32_t shift, Direction direction, std::string_view payload,
-                    ByteSink& sink);
+                    ByteSink& sink, const Sharing& sharing = {});
 
 // Check and emit into a string: the whole result at once, for callers that want it in memory.
 [[nodiscard]] OperationResult execute_operation(OperationMode mode, std::int32_t shift, Direction direction,

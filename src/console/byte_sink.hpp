@@ -39,6 +39,10 @@ public:
         commit(at + 1);
     }
 
+    // Like put, for bytes that stay where they are until this returns: a sink that writes its bytes
+    // out may write these from where they are instead of copying them first.
+    virtual void put_in_place(std::string_view bytes) { put(bytes); }
+
     // Passes what was written on to where it goes, for sinks that hold it back.
     virtual void flush() {}
 
@@ -63,6 +67,11 @@ public:
         cursor_ = limit_ = nullptr;
         return std::move(buffer_);
     }
+
+    // What was written so far; valid until the next write.
+    [[nodiscard]] std::string_view view() const { return {buffer_.data(), used()}; }
+    // Forgets what was written and keeps the room, for the next use.
+    void clear() { cursor_ = buffer_.data(); }
 
 private:
     void make_room(std::size_t n) override { grow(used() + n); }

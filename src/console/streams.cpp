@@ -41,11 +41,21 @@ void OutputStream::flush() {
     // Whatever happens, the buffered bytes are done with: none is written twice.
     cursor_ = buffer_.get();
     if (pending != 0) {
-        if (const IoError error = write_all(stream_, buffer_.get(), pending); error.fault != IoFault::None) {
-            throw WriteFailure{stream_, error};
-        }
+        write_or_throw(buffer_.get(), pending);
     } else if (stream_ == StandardStream::Output && output_reader_gone()) {
         throw WriteFailure{stream_, {IoFault::ReaderGone, 0}};
+    }
+}
+
+void OutputStream::put_in_place(std::string_view bytes) {
+    if (bytes.size() < capacity_) return put(bytes);
+    if (cursor_ != buffer_.get()) flush();
+    write_or_throw(bytes.data(), bytes.size());
+}
+
+void OutputStream::write_or_throw(const char* bytes, std::size_t size) {
+    if (const IoError error = write_all(stream_, bytes, size); error.fault != IoFault::None) {
+        throw WriteFailure{stream_, error};
     }
 }
 

@@ -28,9 +28,12 @@ public:
     // output still finds out whether its reader has gone, so that a program waiting for input
     // stops when nobody is left to see its answers.
     void flush() override;
+    // Writes what is buffered, then large byte runs straight from where they are.
+    void put_in_place(std::string_view bytes) override;
 
 private:
     void make_room(std::size_t n) override;
+    void write_or_throw(const char* bytes, std::size_t size);
 
     StandardStream stream_;
     std::unique_ptr<char[]> buffer_;

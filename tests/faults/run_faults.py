@@ -250,6 +250,10 @@ def unwritable_cases(exe):
         cases.append((f"standard output {kind}: command line", make(cli, None, message)))
         cases.append((f"standard output {kind}: command line, argument error", make(bad_cli, None, bad_shift + message)))
         cases.append((f"standard output {kind}: menu", make([exe], dialogue, message)))
+    # A line large enough to be shared between two cores: the failure must stop the helper too.
+    for word in ("加密", "兼容加密"):
+        large = f"{word}\n3\n".encode() + (b"+\n" if word == "兼容加密" else b"") + b"x" * (16 << 20) + b"\nexit\n"
+        cases.append((f"standard output /dev/full: menu, {word} of a 16 MiB line", full([exe], large, NO_SPACE)))
     return cases
 
 
@@ -289,6 +293,10 @@ import sys
 line = "加密\\n3\\nhello\\n".encode() * 4096
 while True:
     sys.stdout.buffer.write(line)
+"""]
+LARGE_LINE = [sys.executable, "-c", """
+import sys
+sys.stdout.buffer.write("加密\\n3\\n".encode() + b"a" * (32 << 20) + b"\\nexit\\n")
 """]
 ENDLESS_LINE = [sys.executable, "-c", """
 import sys
@@ -410,6 +418,8 @@ def all_cases(exe, size, sanitized, workdir):
                   lambda: reader_leaves_case(exe, ENDLESS_DIALOGUE, 100)))
     cases.append(("reader leaves: endless line | main | head -c 1",
                   lambda: reader_leaves_case(exe, ENDLESS_LINE, 1)))
+    cases.append(("reader leaves: a 32 MiB line | main | head -c 100",
+                  lambda: reader_leaves_case(exe, LARGE_LINE, 100)))
     text = b"x" * 120000
     cases.append(("non-blocking output pipe: command line, 120,001 bytes",
                   lambda: non_blocking_case(exe, ["--mode", "encrypt", "--shift", "1", "--text", text],

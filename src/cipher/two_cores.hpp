@@ -1,0 +1,36 @@
+#pragma once
+// A large text on two cores: the text is cut where its codec allows, its parts are checked at the
+// same time and emitted at the same time, and what they give is put together in order, exactly as
+// one core would have made it. Where the program is built without threads, or the machine has one
+// core, everything runs on the calling thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "cipher/operations.hpp"
+
+namespace zep {
+
+// The steps of one codec, and how its texts may be cut.
+struct SplitCodec {
+    Verdict (*check)(std::string_view text, std::int64_t delta);
+    void (*emit)(std::string_view text, std::int64_t delta, ByteSink& sink);
+    // The first place at or after `near` (0 < near < text.size()) where the text may be cut so that
+    // both parts check and emit as the whole does; text.size() when there is none. Used for texts
+    // that are not checked yet, too.
+    std::size_t (*cut)(std::string_view text, std::size_t near);
+    // The verdict on a text from those on its two parts, in order.
+    Verdict (*join)(const Verdict& first, const Verdict& second);
+    // Written between the outputs of two parts.
+    std::string_view separator;
+    // Bytes of input emitted at a time: the helper's output is held in memory until its turn.
+    std::size_t piece;
+};
+
+[[nodiscard]] Verdict check_on_two_cores(const SplitCodec& codec, std::string_view text, std::int64_t delta,
+                                         const Sharing& sharing);
+void emit_on_two_cores(const SplitCodec& codec, std::string_view text, std::int64_t delta, ByteSink& sink,
+                       const Sharing& sharing);
+
+}  // namespace zep

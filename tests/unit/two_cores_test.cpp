@@ -1,0 +1,187 @@
+// A text shared out between two cores must give exactly what one core gives: the same verdict,
+// the same bytes. Small pieces and a tiny threshold make every text here many pieces.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "cipher/code_point_shift.hpp"
+#include "cipher/legacy_codec.hpp"
+#include "cipher/operations.hpp"
+
+namespace zep {
+namespace {
+
+constexpr Sharing one_core{std::numeric_limits<std::size_t>::max(), 0, false};
+
+Sharing in_pieces(std::size_t piece) {
+    return {2, piece, true};
+}
+
+// Characters of one to four bytes in random order, from fixed seeds.
+std::string mixed_text(std::size_t characters, unsigned seed) {
+    std::mt19937 random(seed);
+    const std::uint32_t ranges[][2] = {
+        {0x20, 0x7F}, {0x80, 0x7FF}, {0x800, 0xD7FF}, {0xE000, 0xFFFF}, {0x10000, 0x10FFFF}};
+    std::string text;
+    for (std::size_t i = 0; i < characters; ++i) {
+        const auto& range = ranges[random() % std::size(ranges)];
+        const std::uint32_t c = range[0] + static_cast<std::uint32_t>(random() % (range[1] - range[0] + 1));
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+        } else if (c < 0x10000) {
+            text += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                     static_cast<char>(0x80 | (c & 0x3F))};
+        } else {
+            text += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+                     static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+        }
+    }
+    return text;
+}
+
+std::string random_bytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random() % 250);
+    return bytes;
+}
+
+// Tokens of one to eight digits between runs of all six separators, some of them long.
+std::string token_text(std::size_t tokens, unsigned seed) {
+    std::mt19937 random(seed);
+    const std::string separators = " \t\n\v\f\r";
+    std::string text;
+    for (std::size_t i = 0; i < tokens; ++i) {
+        const std::size_t gap = random() % 16 == 0 ? 1 + random() % 40 : 1;
+        for (std::size_t k = 0; k < gap; ++k) text += separators[random() % separators.size()];
+        const std::size_t digits = 1 + random() % 8;
+        for (std::size_t k = 0; k < digits; ++k) text += static_cast<char>('0' + random() % 2);
+    }
+    return text;
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+struct SharedCase {
+    friend void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    OperationMode mode;
+    std::int32_t shift;
+    std::string text;
+    std::string_view error;  // what both must say; empty when both succeed
+};
+
+class SharedText : public ::testing::TestWithParam<SharedCase> {};
+
+TEST_P(SharedText, GivesWhatOneCoreGives) {
+    const SharedCase& c = GetParam();
+    const Verdict alone = check_operation(c.mode, c.shift, Direction::Forward, c.text, one_core);
+    ASSERT_EQ(alone.error, c.error);
+    std::string expected;
+    if (alone.ok()) {
+        StringSink sink;
+        emit_operation(c.mode, c.shift, Direction::Forward, c.text, sink, one_core);
+        expected = sink.take();
+        ASSERT_EQ(expected.size(), alone.output_size);
+    }
+    for (const std::size_t piece : {1u, 3u, 64u, 1000u}) {
+        SCOPED_TRACE(piece);
+        const Verdict shared = check_operation(c.mode, c.shift, Direction::Forward, c.text, in_pieces(piece));
+        EXPECT_EQ(shared.error, alone.error);
+        EXPECT_EQ(shared.output_size, alone.output_size);
+        if (!alone.ok()) continue;
+        StringSink sink(1);
+        emit_operation(c.mode, c.shift, Direction::Forward, c.text, sink, in_pieces(piece));
+        EXPECT_EQ(sink.take(), expected);
+    }
+}
+
+const std::string mixed = mixed_text(1500, 1);
+// U+10FFFF, which shift 1 moves off the code space.
+const std::string top = "\xF4\x8F\xBF\xBF";
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoCores, SharedText,
+    ::testing::Values(
+        SharedCase{"EncryptMixed", OperationMode::Encrypt, 3, mixed, {}},
+        SharedCase{"DecryptMixed",
+                   OperationMode::Decrypt,
+                   3,
+                   execute_operation(OperationMode::Encrypt, 3, Direction::Forward, mixed).output,
+                   {}},
+        SharedCase{"EncryptAcrossLengths", OperationMode::Encrypt, 0x7FF, std::string(3000, 'a'), {}},
+        SharedCase{"DecryptToAscii", OperationMode::Decrypt, 3, repeated("\xC2\x80x\xC2\x81", 700), {}},
+        // A malformed byte late outranks a code point moved out of range early.
+        SharedCase{"MalformedLateOutranks", OperationMode::Encrypt, 1, top + mixed + "\x80", messages::invalid_utf8},
+        SharedCase{"OutOfRangeLate", OperationMode::Encrypt, 1, mixed + top, messages::code_point_out_of_range},
+        SharedCase{"CutOffCharacterAtTheEnd", OperationMode::Encrypt, 1, mixed + "\xE4\xB8", messages::invalid_utf8},
+        SharedCase{"LongRunOfContinuationBytes", OperationMode::Encrypt, 1, "a" + std::string(2000, '\x80'),
+                   messages::invalid_utf8},
+        SharedCase{"LegacyEncrypt", OperationMode::LegacyEncrypt, 5, random_bytes(3000, 2), {}},
+        SharedCase{"LegacyEncryptOutOfRangeLate", OperationMode::LegacyEncrypt, 5, random_bytes(3000, 2) + "\xFF",
+                   messages::legacy_encode_out_of_range},
+        SharedCase{"LegacyDecrypt", OperationMode::LegacyDecrypt, 0, token_text(2000, 3), {}},
+        SharedCase{"LegacyDecryptLongSeparators",
+                   OperationMode::LegacyDecrypt,
+                   0,
+                   std::string(2500, ' ') + "101" + std::string(2500, '\n') + "1 0" + std::string(2500, '\t'),
+                   {}},
+        SharedCase{
+            "LegacyDecryptTokensOnlyLate", OperationMode::LegacyDecrypt, 0, std::string(5000, ' ') + "101 1", {}},
+        SharedCase{
+            "LegacyDecryptTokensOnlyEarly", OperationMode::LegacyDecrypt, 0, "101 1" + std::string(5000, '\r'), {}},
+        SharedCase{"LegacyDecryptOnlySeparators", OperationMode::LegacyDecrypt, 0, std::string(5000, ' '),
+                   messages::legacy_empty_input},
+        // The first bad token decides, wherever the text is cut.
+        SharedCase{"LegacyDecryptFirstFaultDecides", OperationMode::LegacyDecrypt, 0,
+                   token_text(500, 4) + " 102 " + token_text(500, 5) + " 111111111", messages::legacy_not_binary},
+        SharedCase{"LegacyDecryptTooLongFirst", OperationMode::LegacyDecrypt, 0,
+                   token_text(500, 4) + " 111111111 " + token_text(500, 5) + " 102", messages::legacy_token_too_long}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A sink that fails once it has taken `allowed` bytes, as a full disk does.
+class FailingSink final : public ByteSink {
+public:
+    explicit FailingSink(std::size_t allowed) : allowed_(allowed), buffer_(std::size_t{1} << 16, '\0') {
+        cursor_ = limit_ = buffer_.data();
+    }
+
+private:
+    void make_room(std::size_t n) override {
+        taken_ += static_cast<std::size_t>(cursor_ - buffer_.data());
+        if (taken_ >= allowed_) throw std::runtime_error("full");
+        if (n > buffer_.size()) buffer_.resize(n);
+        cursor_ = buffer_.data();
+        limit_ = cursor_ + buffer_.size();
+    }
+
+    std::size_t allowed_;
+    std::size_t taken_ = 0;
+    std::string buffer_;
+};
+
+// The failure reaches the caller at once, and the helper is let go: no hang, nothing touched after.
+TEST(TwoCores, SinkFailureEndsTheRun) {
+    const std::string text = mixed_text(200000, 6);
+    for (const std::size_t allowed : {0u, 1000u, 100000u}) {
+        SCOPED_TRACE(allowed);
+        FailingSink sink(allowed);
+        EXPECT_THROW(emit_operation(OperationMode::Encrypt, 3, Direction::Forward, text, sink, in_pieces(4096)),
+                     std::runtime_error);
+    }
+}
+
+}  // namespace
+}  // namespace zep
