@@ -20,6 +20,11 @@ struct VectorBound {
     __m256i reached;    // the last byte that matters reaches the bound when above this
     __m256i first_cut;  // a character reaches the bound when its lead byte is above this, if no
                         // lead byte equals the bound's first one (or that is all that matters)
+    // Read to the second byte, with no character equal to the bound's first two bytes of three or
+    // four: a character reaches the bound when its lead byte is above pair_lead, or equal to it
+    // with the second byte above pair_second (which none is, for a bound of one byte).
+    __m256i pair_lead;
+    __m256i pair_second;
 };
 
 ZEP_AVX2 inline __m256i flipped(int byte) {
@@ -33,6 +38,8 @@ ZEP_AVX2 inline VectorBound vector_bound(std::uint32_t code_point) {
     for (std::size_t i = 0; i < bound.depth; ++i) vector.above[i] = flipped(bound.bytes[i]);
     vector.reached = flipped(bound.bytes[bound.depth - 1] - 1);
     vector.first_cut = bound.depth == 1 ? vector.reached : vector.above[0];
+    vector.pair_lead = vector.first_cut;
+    vector.pair_second = bound.depth == 1 ? bytes_of(0x7F) : bound.depth == 2 ? vector.reached : vector.above[1];
     return vector;
 }
 
@@ -56,24 +63,31 @@ ZEP_AVX2 inline __m256i above_or_equal_then(const VectorBound& bound, const Wind
     return _mm256_or_si256(above, _mm256_and_si256(equal, then));
 }
 
-ZEP_AVX2 inline __m256i reaches(const VectorBound& bound, const Window& window, Depth depth) {
-    if (depth == Depth::lead) return _mm256_cmpgt_epi8(window.at[0], bound.first_cut);
-    switch (bound.depth) {
-        case 1: return _mm256_cmpgt_epi8(window.at[0], bound.reached);
-        case 2: return above_or_equal_then(bound, window, 0, _mm256_cmpgt_epi8(window.at[1], bound.reached));
-        default: break;
+// reaches() at one depth, for loops over many bounds that branch once.
+template <Depth depth>
+ZEP_AVX2 inline __m256i reaches_at(const VectorBound& bound, const Window& window) {
+    if constexpr (depth == Depth::lead) {
+        return _mm256_cmpgt_epi8(window.at[0], bound.first_cut);
+    } else if constexpr (depth == Depth::pair) {
+        return _mm256_or_si256(_mm256_cmpgt_epi8(window.at[0], bound.pair_lead),
+                               _mm256_and_si256(_mm256_cmpeq_epi8(window.at[0], bound.pair_lead),
+                                                _mm256_cmpgt_epi8(window.at[1], bound.pair_second)));
+    } else {
+        switch (bound.depth) {
+            case 1: return _mm256_cmpgt_epi8(window.at[0], bound.reached);
+            case 2: return above_or_equal_then(bound, window, 0, _mm256_cmpgt_epi8(window.at[1], bound.reached));
+            case 3:
+                return above_or_equal_then(
+                    bound, window, 0,
+                    above_or_equal_then(bound, window, 1, _mm256_cmpgt_epi8(window.at[2], bound.reached)));
+            default:
+                return above_or_equal_then(
+                    bound, window, 0,
+                    above_or_equal_then(
+                        bound, window, 1,
+                        above_or_equal_then(bound, window, 2, _mm256_cmpgt_epi8(window.at[3], bound.reached))));
+        }
     }
-    // No character in the block equals the bound's first two bytes: the second byte decides.
-    if (depth == Depth::pair)
-        return above_or_equal_then(bound, window, 0, _mm256_cmpgt_epi8(window.at[1], bound.above[1]));
-    if (bound.depth == 3) {
-        return above_or_equal_then(
-            bound, window, 0, above_or_equal_then(bound, window, 1, _mm256_cmpgt_epi8(window.at[2], bound.reached)));
-    }
-    return above_or_equal_then(
-        bound, window, 0,
-        above_or_equal_then(bound, window, 1,
-                            above_or_equal_then(bound, window, 2, _mm256_cmpgt_epi8(window.at[3], bound.reached))));
 }
 
 // Finds the depth that a block needs. The blocks that hold a lead byte equal to the first byte of
@@ -169,10 +183,22 @@ ZEP_AVX2 inline VectorSet vector_set(const CodePointSet& set) {
 }
 
 // All ones where the character that starts there belongs to the set, from a window read to `depth`.
-ZEP_AVX2 inline __m256i members(const VectorSet& set, const Window& window, Depth depth) {
+template <Depth depth>
+ZEP_AVX2 inline __m256i members_at(const VectorSet& set, const Window& window) {
     __m256i result = set.at_zero ? bytes_of(-1) : _mm256_setzero_si256();
-    for (std::size_t i = 0; i < set.count; ++i) result = _mm256_xor_si256(result, reaches(set.flips[i], window, depth));
+    for (std::size_t i = 0; i < set.count; ++i) {
+        result = _mm256_xor_si256(result, reaches_at<depth>(set.flips[i], window));
+    }
     return result;
+}
+
+ZEP_AVX2 inline __m256i members(const VectorSet& set, const Window& window, Depth depth) {
+    switch (depth) {
+        case Depth::lead: return members_at<Depth::lead>(set, window);
+        case Depth::pair: return members_at<Depth::pair>(set, window);
+        case Depth::whole: break;
+    }
+    return members_at<Depth::whole>(set, window);
 }
 
 }  // namespace zep::avx2

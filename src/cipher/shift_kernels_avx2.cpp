@@ -71,16 +71,12 @@ public:
         previous_ = input;
         const __m256i starts = _mm256_and_si256(starts_character(input), lanes);
         Window window{};
-        const Depth depth = read_window(screen_, at, input, window, pairs_left_);
-        // Each lane counts the output bytes of the characters that start in it.
-        __m256i size = _mm256_and_si256(starts, least_size_);
-        for (std::size_t i = 0; i < growth_.count; ++i) {
-            size = _mm256_sub_epi8(size, _mm256_and_si256(reaches(growth_vectors_[i], window, depth), starts));
+        switch (read_window(screen_, at, input, window, pairs_left_)) {
+            case Depth::lead: measure<Depth::lead>(window, starts); break;
+            case Depth::pair: measure<Depth::pair>(window, starts); break;
+            case Depth::whole: measure<Depth::whole>(window, starts); break;
         }
-        sizes_ = _mm256_add_epi8(sizes_, size);
         if (++blocks_in_sizes_ == blocks_per_sum) add_up_sizes();
-        out_of_range_ =
-            _mm256_or_si256(out_of_range_, _mm256_and_si256(members(off_scalar_values_, window, depth), starts));
     }
 
     ZEP_AVX2 Verdict verdict() {
@@ -105,6 +101,19 @@ private:
     __m256i total_size_ = _mm256_setzero_si256();
     int blocks_in_sizes_ = 0;
     int pairs_left_ = 0;
+
+    // Each lane counts the output bytes of the character that starts in it; a character moved off
+    // the scalar values is remembered.
+    template <Depth depth>
+    ZEP_AVX2 void measure(const Window& window, __m256i starts) {
+        __m256i size = _mm256_and_si256(starts, least_size_);
+        for (std::size_t i = 0; i < growth_.count; ++i) {
+            size = _mm256_sub_epi8(size, _mm256_and_si256(reaches_at<depth>(growth_vectors_[i], window), starts));
+        }
+        sizes_ = _mm256_add_epi8(sizes_, size);
+        out_of_range_ =
+            _mm256_or_si256(out_of_range_, _mm256_and_si256(members_at<depth>(off_scalar_values_, window), starts));
+    }
 
     // A character's image takes at most four bytes: a lane is summed up before it overflows.
     static constexpr int blocks_per_sum = 255 / 4;
