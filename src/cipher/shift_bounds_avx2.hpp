@@ -21,9 +21,8 @@ struct VectorBound {
     __m256i first_cut;  // a character reaches the bound when its lead byte is above this, if no
                         // lead byte equals the bound's first one (or that is all that matters)
     // Read to the second byte, with no character equal to the bound's first two bytes of three or
-    // four: a character reaches the bound when its lead byte is above pair_lead, or equal to it
+    // four: a character reaches the bound when its lead byte is above first_cut, or equal to it
     // with the second byte above pair_second (which none is, for a bound of one byte).
-    __m256i pair_lead;
     __m256i pair_second;
 };
 
@@ -38,7 +37,6 @@ ZEP_AVX2 inline VectorBound vector_bound(std::uint32_t code_point) {
     for (std::size_t i = 0; i < bound.depth; ++i) vector.above[i] = flipped(bound.bytes[i]);
     vector.reached = flipped(bound.bytes[bound.depth - 1] - 1);
     vector.first_cut = bound.depth == 1 ? vector.reached : vector.above[0];
-    vector.pair_lead = vector.first_cut;
     vector.pair_second = bound.depth == 1 ? bytes_of(0x7F) : bound.depth == 2 ? vector.reached : vector.above[1];
     return vector;
 }
@@ -63,14 +61,16 @@ ZEP_AVX2 inline __m256i above_or_equal_then(const VectorBound& bound, const Wind
     return _mm256_or_si256(above, _mm256_and_si256(equal, then));
 }
 
-// reaches() at one depth, for loops over many bounds that branch once.
+// All ones where the character that starts there is the bound's code point or above, from a window
+// read to `depth`. Meaningless on continuation bytes. The depth is a template argument, so that a
+// loop over many bounds branches on it once.
 template <Depth depth>
 ZEP_AVX2 inline __m256i reaches_at(const VectorBound& bound, const Window& window) {
     if constexpr (depth == Depth::lead) {
         return _mm256_cmpgt_epi8(window.at[0], bound.first_cut);
     } else if constexpr (depth == Depth::pair) {
-        return _mm256_or_si256(_mm256_cmpgt_epi8(window.at[0], bound.pair_lead),
-                               _mm256_and_si256(_mm256_cmpeq_epi8(window.at[0], bound.pair_lead),
+        return _mm256_or_si256(_mm256_cmpgt_epi8(window.at[0], bound.first_cut),
+                               _mm256_and_si256(_mm256_cmpeq_epi8(window.at[0], bound.first_cut),
                                                 _mm256_cmpgt_epi8(window.at[1], bound.pair_second)));
     } else {
         switch (bound.depth) {
