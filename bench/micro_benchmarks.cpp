@@ -67,41 +67,49 @@ void run_stream(benchmark::State& state, OperationMode mode, MakeText make, bool
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
-// One pass of the code-point shift, check or emit, at one level of the kernels.
-void run_level(benchmark::State& state, zep::ShiftLevel level, bool emit, MakeText make) {
-    const std::string input = make(static_cast<std::size_t>(state.range(0)));
+// One pass of the code-point shift, check or emit, at one level of the kernels: on the sample
+// text for Encrypt, on what Encrypt makes of it for Decrypt.
+void run_level(benchmark::State& state, zep::ShiftLevel level, OperationMode mode, bool emit, MakeText make) {
+    std::string input = make(static_cast<std::size_t>(state.range(0)));
+    if (mode == OperationMode::Decrypt)
+        input = zep::execute_operation(OperationMode::Encrypt, shift, direction, input).output;
     const zep::ShiftLevel chosen = zep::shift_level();
     zep::force_shift_level(level);
-    const zep::Verdict verdict = zep::check_operation(OperationMode::Encrypt, shift, direction, input);
+    const zep::Verdict verdict = zep::check_operation(mode, shift, direction, input);
     if (!verdict.ok()) state.SkipWithError(std::string(verdict.error).c_str());
     for (auto _ : state) {
         if (!verdict.ok()) break;
         if (emit) {
             bench::DiscardSink sink;
-            zep::emit_operation(OperationMode::Encrypt, shift, direction, input, sink);
+            zep::emit_operation(mode, shift, direction, input, sink);
             benchmark::DoNotOptimize(sink.written());
         } else {
-            benchmark::DoNotOptimize(zep::check_operation(OperationMode::Encrypt, shift, direction, input));
+            benchmark::DoNotOptimize(zep::check_operation(mode, shift, direction, input));
         }
     }
     zep::force_shift_level(chosen);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
-// Each pass of the code-point shift at every level that this processor runs.
+// Each pass of the code-point shift, both ways, at every level that this processor runs.
 void register_levels() {
     struct Text {
         const char* name;
         MakeText make;
     };
-    const Text texts[] = {
-        {"printable_ascii", bench::printable_ascii_text}, {"cjk", bench::cjk_text}, {"mixed", bench::mixed_text}};
+    const Text texts[] = {{"printable_ascii", bench::printable_ascii_text},
+                          {"chinese_prose", bench::chinese_prose_text},
+                          {"cjk", bench::cjk_text},
+                          {"mixed", bench::mixed_text}};
     for (const zep::ShiftLevel level : zep::available_shift_levels()) {
-        for (const Text& text : texts) {
-            for (const bool emit : {false, true}) {
-                const std::string name =
-                    "level/" + std::string(zep::shift_level_name(level)) + (emit ? "/emit/" : "/check/") + text.name;
-                benchmark::RegisterBenchmark(name.c_str(), run_level, level, emit, text.make)->Arg(8 << 20);
+        for (const OperationMode mode : {OperationMode::Encrypt, OperationMode::Decrypt}) {
+            for (const Text& text : texts) {
+                for (const bool emit : {false, true}) {
+                    const std::string name = "level/" + std::string(zep::shift_level_name(level)) +
+                                             (mode == OperationMode::Encrypt ? "/encrypt" : "/decrypt") +
+                                             (emit ? "/emit/" : "/check/") + text.name;
+                    benchmark::RegisterBenchmark(name.c_str(), run_level, level, mode, emit, text.make)->Arg(8 << 20);
+                }
             }
         }
     }

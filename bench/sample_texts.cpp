@@ -1,6 +1,7 @@
 #include "sample_texts.hpp"
 
 #include <cstdint>
+#include <iterator>
 #include <random>
 
 namespace zep::bench {
@@ -72,6 +73,19 @@ std::string printable_ascii_text(std::size_t size) {
 
 std::string cjk_text(std::size_t size) {
     return build(size, [](Random& random) { return pick(random, 0x4E00, 0x9FFF); });
+}
+
+std::string chinese_prose_text(std::size_t size) {
+    // Full-width comma, colon, semicolon, question and exclamation marks, brackets; the
+    // ideographic full stop and comma.
+    static constexpr std::uint32_t punctuation[] = {0xFF0C, 0xFF0C, 0xFF0C, 0xFF1A, 0xFF1B, 0xFF1F,
+                                                    0xFF01, 0xFF08, 0xFF09, 0x3002, 0x3002, 0x3001};
+    return build(size, [](Random& random) -> std::uint32_t {
+        const std::uint32_t roll = pick(random, 0, 99);
+        if (roll < 8) return punctuation[pick(random, 0, std::size(punctuation) - 1)];
+        if (roll < 11) return pick(random, '0', '9');
+        return pick(random, 0x4E00, 0x9FFF);
+    });
 }
 
 std::string mixed_text(std::size_t size) {

@@ -20,6 +20,11 @@ inline constexpr int safe_shift = 7;
 // Characters of the CJK Unified Ideographs block, three bytes each.
 [[nodiscard]] std::string cjk_text(std::size_t size);
 
+// Chinese prose as it is written: CJK ideographs in sentences of a few to a few dozen, closed by
+// full-width punctuation (U+FF0C and its neighbours, three bytes each) or the ideographic full
+// stop, now and then a number in ASCII digits.
+[[nodiscard]] std::string chinese_prose_text(std::size_t size);
+
 // Characters of one, two, three and four bytes, each length equally likely, in random order.
 [[nodiscard]] std::string mixed_text(std::size_t size);
 

@@ -20,6 +20,10 @@ struct VectorBound {
     __m256i reached;    // the last byte that matters reaches the bound when above this
     __m256i first_cut;  // a character reaches the bound when its lead byte is above this, if no
                         // lead byte equals the bound's first one (or that is all that matters)
+    // Read to the second byte, with no character equal to the bound's first two bytes of three or
+    // four: a character reaches the bound when its lead byte is above first_cut, or equal to it
+    // with the second byte above pair_second (which none is, for a bound of one byte).
+    __m256i pair_second;
 };
 
 ZEP_AVX2 inline __m256i flipped(int byte) {
@@ -33,19 +37,20 @@ ZEP_AVX2 inline VectorBound vector_bound(std::uint32_t code_point) {
     for (std::size_t i = 0; i < bound.depth; ++i) vector.above[i] = flipped(bound.bytes[i]);
     vector.reached = flipped(bound.bytes[bound.depth - 1] - 1);
     vector.first_cut = bound.depth == 1 ? vector.reached : vector.above[0];
+    vector.pair_second = bound.depth == 1 ? bytes_of(0x7F) : bound.depth == 2 ? vector.reached : vector.above[1];
     return vector;
 }
 
-// The four bytes from each position on, with their top bit flipped.
+// The bytes from each position on, with their top bit flipped: as many of the four as the block
+// needs (see Depth).
 struct Window {
     __m256i at[4];
 };
 
-ZEP_AVX2 inline Window window_at(const unsigned char* at) {
-    Window window;
-    for (std::size_t i = 0; i < 4; ++i) window.at[i] = _mm256_xor_si256(load(at + i), bytes_of(0x80));
-    return window;
-}
+// How many bytes of each character decide every bound in a block: the lead byte when no lead
+// equals the first byte of a bound that goes deeper; the first two when no character begins
+// with the first two bytes of a bound that goes deeper still; else all.
+enum class Depth { lead, pair, whole };
 
 // All ones where the character that starts there is the bound's code point or above. Meaningless
 // on continuation bytes.
@@ -56,36 +61,47 @@ ZEP_AVX2 inline __m256i above_or_equal_then(const VectorBound& bound, const Wind
     return _mm256_or_si256(above, _mm256_and_si256(equal, then));
 }
 
-ZEP_AVX2 inline __m256i reaches(const VectorBound& bound, const Window& window) {
-    switch (bound.depth) {
-        case 1: return _mm256_cmpgt_epi8(window.at[0], bound.reached);
-        case 2: return above_or_equal_then(bound, window, 0, _mm256_cmpgt_epi8(window.at[1], bound.reached));
-        case 3:
-            return above_or_equal_then(
-                bound, window, 0,
-                above_or_equal_then(bound, window, 1, _mm256_cmpgt_epi8(window.at[2], bound.reached)));
-        default:
-            return above_or_equal_then(
-                bound, window, 0,
-                above_or_equal_then(
-                    bound, window, 1,
-                    above_or_equal_then(bound, window, 2, _mm256_cmpgt_epi8(window.at[3], bound.reached))));
+// All ones where the character that starts there is the bound's code point or above, from a window
+// read to `depth`. Meaningless on continuation bytes. The depth is a template argument, so that a
+// loop over many bounds branches on it once.
+template <Depth depth>
+ZEP_AVX2 inline __m256i reaches_at(const VectorBound& bound, const Window& window) {
+    if constexpr (depth == Depth::lead) {
+        return _mm256_cmpgt_epi8(window.at[0], bound.first_cut);
+    } else if constexpr (depth == Depth::pair) {
+        return _mm256_or_si256(_mm256_cmpgt_epi8(window.at[0], bound.first_cut),
+                               _mm256_and_si256(_mm256_cmpeq_epi8(window.at[0], bound.first_cut),
+                                                _mm256_cmpgt_epi8(window.at[1], bound.pair_second)));
+    } else {
+        switch (bound.depth) {
+            case 1: return _mm256_cmpgt_epi8(window.at[0], bound.reached);
+            case 2: return above_or_equal_then(bound, window, 0, _mm256_cmpgt_epi8(window.at[1], bound.reached));
+            case 3:
+                return above_or_equal_then(
+                    bound, window, 0,
+                    above_or_equal_then(bound, window, 1, _mm256_cmpgt_epi8(window.at[2], bound.reached)));
+            default:
+                return above_or_equal_then(
+                    bound, window, 0,
+                    above_or_equal_then(
+                        bound, window, 1,
+                        above_or_equal_then(bound, window, 2, _mm256_cmpgt_epi8(window.at[3], bound.reached))));
+        }
     }
 }
 
-// reaches() for a block in which no lead byte equals the first byte of a bound that goes deeper.
-ZEP_AVX2 inline __m256i reaches_by_lead(const VectorBound& bound, __m256i flipped_input) {
-    return _mm256_cmpgt_epi8(flipped_input, bound.first_cut);
-}
-
-// Finds the blocks that hold a lead byte equal to the first byte of some bound with more than one
-// byte, by a lookup of each nibble: every high nibble of such a byte has a bit, and the low
-// nibble's entry has the bits of the high nibbles that it pairs with. With more than eight high
-// nibbles the lookup would not be exact, and every block counts as such a block.
+// Finds the depth that a block needs. The blocks that hold a lead byte equal to the first byte of
+// some bound with more than one byte are found by a lookup of each nibble: every high nibble of
+// such a byte has a bit, and the low nibble's entry has the bits of the high nibbles that it pairs
+// with (with more than eight high nibbles the lookup would not be exact, and every block counts as
+// such a block). Those blocks are compared with the first two bytes of each bound of three or four.
 struct Screen {
     bool every_block = false;
     __m256i high{};
     __m256i low{};
+    std::size_t pairs = 0;
+    __m256i pair_first[13]{};
+    __m256i pair_second[13]{};
 };
 
 ZEP_AVX2 inline Screen screen_of(const ByteBound* bounds, std::size_t count) {
@@ -95,9 +111,22 @@ ZEP_AVX2 inline Screen screen_of(const ByteBound* bounds, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         if (bounds[i].depth == 1) continue;
         const unsigned byte = bounds[i].bytes[0];
+        if (bounds[i].depth > 2) {
+            bool known = false;
+            for (std::size_t k = 0; k < i; ++k) {
+                known |= bounds[k].depth > 2 && bounds[k].bytes[0] == byte && bounds[k].bytes[1] == bounds[i].bytes[1];
+            }
+            if (!known) {
+                screen.pair_first[screen.pairs] = flipped(static_cast<int>(byte));
+                screen.pair_second[screen.pairs++] = flipped(bounds[i].bytes[1]);
+            }
+        }
+        if (screen.every_block) continue;
         if (high[byte >> 4] == 0) {
-            if (next_bit == 8) screen.every_block = true;
-            if (screen.every_block) break;
+            if (next_bit == 8) {
+                screen.every_block = true;
+                continue;
+            }
             high[byte >> 4] = static_cast<unsigned char>(1u << next_bit++);
         }
         low[byte & 0x0F] = static_cast<unsigned char>(low[byte & 0x0F] | high[byte >> 4]);
@@ -107,11 +136,36 @@ ZEP_AVX2 inline Screen screen_of(const ByteBound* bounds, std::size_t count) {
     return screen;
 }
 
-ZEP_AVX2 inline bool needs_whole_bytes(const Screen& screen, __m256i input) {
-    if (screen.every_block) return true;
-    const __m256i hits = _mm256_and_si256(_mm256_shuffle_epi8(screen.high, high_nibbles(input)),
-                                          _mm256_shuffle_epi8(screen.low, _mm256_and_si256(input, bytes_of(0x0F))));
-    return _mm256_testz_si256(hits, hits) == 0;
+// A block after one that needed its second bytes is read to them without the lookup for this many
+// blocks: in text where such lead bytes are common (Chinese punctuation, for one) the pair reading
+// costs less than a branch that goes either way at random.
+inline constexpr int pair_run = 16;
+
+// The depth that the block at `at` needs, with the window loaded that far; `input` is its first
+// 32 bytes, with lookahead bytes readable behind them. `pairs_left` carries the run of blocks read
+// to their second bytes from block to block.
+ZEP_AVX2 inline Depth read_window(const Screen& screen, const unsigned char* at, __m256i input, Window& window,
+                                  int& pairs_left) {
+    window.at[0] = _mm256_xor_si256(input, bytes_of(0x80));
+    if (pairs_left > 0) {
+        --pairs_left;
+    } else if (!screen.every_block) {
+        const __m256i hits = _mm256_and_si256(_mm256_shuffle_epi8(screen.high, high_nibbles(input)),
+                                              _mm256_shuffle_epi8(screen.low, _mm256_and_si256(input, bytes_of(0x0F))));
+        if (_mm256_testz_si256(hits, hits)) return Depth::lead;
+        pairs_left = pair_run;
+    }
+    window.at[1] = _mm256_xor_si256(load(at + 1), bytes_of(0x80));
+    __m256i undecided = _mm256_setzero_si256();
+    for (std::size_t i = 0; i < screen.pairs; ++i) {
+        undecided =
+            _mm256_or_si256(undecided, _mm256_and_si256(_mm256_cmpeq_epi8(window.at[0], screen.pair_first[i]),
+                                                        _mm256_cmpeq_epi8(window.at[1], screen.pair_second[i])));
+    }
+    if (_mm256_testz_si256(undecided, undecided)) return Depth::pair;
+    window.at[2] = _mm256_xor_si256(load(at + 2), bytes_of(0x80));
+    window.at[3] = _mm256_xor_si256(load(at + 3), bytes_of(0x80));
+    return Depth::whole;
 }
 
 struct VectorSet {
@@ -128,18 +182,23 @@ ZEP_AVX2 inline VectorSet vector_set(const CodePointSet& set) {
     return vector;
 }
 
-// All ones where the character that starts there belongs to the set: from its lead byte alone when
-// `window` is null, else from all its bytes.
-ZEP_AVX2 inline __m256i members(const VectorSet& set, __m256i flipped_input, const Window* window) {
+// All ones where the character that starts there belongs to the set, from a window read to `depth`.
+template <Depth depth>
+ZEP_AVX2 inline __m256i members_at(const VectorSet& set, const Window& window) {
     __m256i result = set.at_zero ? bytes_of(-1) : _mm256_setzero_si256();
-    if (window) {
-        for (std::size_t i = 0; i < set.count; ++i) result = _mm256_xor_si256(result, reaches(set.flips[i], *window));
-    } else {
-        for (std::size_t i = 0; i < set.count; ++i) {
-            result = _mm256_xor_si256(result, reaches_by_lead(set.flips[i], flipped_input));
-        }
+    for (std::size_t i = 0; i < set.count; ++i) {
+        result = _mm256_xor_si256(result, reaches_at<depth>(set.flips[i], window));
     }
     return result;
+}
+
+ZEP_AVX2 inline __m256i members(const VectorSet& set, const Window& window, Depth depth) {
+    switch (depth) {
+        case Depth::lead: return members_at<Depth::lead>(set, window);
+        case Depth::pair: return members_at<Depth::pair>(set, window);
+        case Depth::whole: break;
+    }
+    return members_at<Depth::whole>(set, window);
 }
 
 }  // namespace zep::avx2

@@ -8,12 +8,15 @@
 //
 // The emitter adds the shift straight to the UTF-8 bytes of a block whose characters all keep their
 // length, carrying between the six-bit digits of each character; a block of ASCII whose images
-// take one or two bytes is widened through a shuffle table; any other block goes to the plain
-// character-by-character code.
+// take one or two bytes is widened through a shuffle table, and one of ASCII and two-byte
+// characters whose images are all ASCII narrowed through another; in a block with a few
+// characters that change length, only those go to the plain character-by-character code, and a
+// block with more goes there whole.
 //
 // Only the functions marked with the target attribute use AVX2, so the rest of this file and the
 // inline functions that it shares with others stay plain x86-64 code.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -26,6 +29,7 @@
 
 #if ZEP_SHIFT_AVX2
 #include "cipher/avx2_bytes.hpp"
+#include "cipher/narrowing_avx2.hpp"
 #include "cipher/shift_bounds_avx2.hpp"
 #include "cipher/utf8_errors_avx2.hpp"
 
@@ -41,11 +45,12 @@ constexpr std::size_t lookahead = 3;
 constexpr std::size_t prefetch_distance = 2048;
 // A block with at most this many characters that change length is done in place around them;
 // with more, it goes to the plain code whole.
-constexpr int few_changes = 2;
+constexpr int few_changes = 6;
 
 class Checker {
 public:
-    ZEP_AVX2 explicit Checker(std::int64_t delta) : growth_(growth_bounds(delta)) {
+    ZEP_AVX2 explicit Checker(std::int64_t delta)
+        : growth_(growth_bounds(delta)), least_size_(bytes_of(static_cast<int>(1 + growth_.everywhere))) {
         const CodePointSet off = moved_off_scalar_values(delta);
         off_scalar_values_ = vector_set(off);
         ByteBound bounds[std::tuple_size_v<decltype(off.flips)> + std::tuple_size_v<decltype(growth_.bounds)>];
@@ -64,24 +69,23 @@ public:
         const __m256i input = load(at);
         errors_ = _mm256_or_si256(errors_, utf8_errors(input, previous_));
         previous_ = input;
-        const std::uint32_t starts = bits_of(_mm256_and_si256(starts_character(input), lanes));
-        characters_ += static_cast<std::size_t>(count_of(starts));
-        const __m256i flipped_input = _mm256_xor_si256(input, bytes_of(0x80));
-        Window window;
-        const Window* whole = nullptr;
-        if (needs_whole_bytes(screen_, input)) window = window_at(at), whole = &window;
-        for (std::size_t i = 0; i < growth_.count; ++i) {
-            const __m256i reached =
-                whole ? reaches(growth_vectors_[i], *whole) : reaches_by_lead(growth_vectors_[i], flipped_input);
-            grown_ += static_cast<std::size_t>(count_of(bits_of(reached) & starts));
+        const __m256i starts = _mm256_and_si256(starts_character(input), lanes);
+        Window window{};
+        switch (read_window(screen_, at, input, window, pairs_left_)) {
+            case Depth::lead: measure<Depth::lead>(window, starts); break;
+            case Depth::pair: measure<Depth::pair>(window, starts); break;
+            case Depth::whole: measure<Depth::whole>(window, starts); break;
         }
-        out_of_range_ |= bits_of(members(off_scalar_values_, flipped_input, whole)) & starts;
+        if (++blocks_in_sizes_ == blocks_per_sum) add_up_sizes();
     }
 
-    ZEP_AVX2 Verdict verdict() const {
+    ZEP_AVX2 Verdict verdict() {
         if (!_mm256_testz_si256(errors_, errors_)) return {messages::invalid_utf8, 0};
-        if (out_of_range_ != 0) return {messages::code_point_out_of_range, 0};
-        return {{}, characters_ * (1 + growth_.everywhere) + grown_};
+        if (!_mm256_testz_si256(out_of_range_, out_of_range_)) return {messages::code_point_out_of_range, 0};
+        add_up_sizes();
+        std::uint64_t parts[4];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(parts), total_size_);
+        return {{}, static_cast<std::size_t>(parts[0] + parts[1] + parts[2] + parts[3])};
     }
 
 private:
@@ -91,9 +95,33 @@ private:
     Screen screen_;
     __m256i errors_ = _mm256_setzero_si256();
     __m256i previous_ = _mm256_setzero_si256();
-    std::size_t characters_ = 0;
-    std::size_t grown_ = 0;
-    std::uint32_t out_of_range_ = 0;
+    __m256i out_of_range_ = _mm256_setzero_si256();
+    __m256i least_size_;  // the bytes of the image of a character that reaches no listed bound
+    __m256i sizes_ = _mm256_setzero_si256();
+    __m256i total_size_ = _mm256_setzero_si256();
+    int blocks_in_sizes_ = 0;
+    int pairs_left_ = 0;
+
+    // Each lane counts the output bytes of the character that starts in it; a character moved off
+    // the scalar values is remembered.
+    template <Depth depth>
+    ZEP_AVX2 void measure(const Window& window, __m256i starts) {
+        __m256i size = _mm256_and_si256(starts, least_size_);
+        for (std::size_t i = 0; i < growth_.count; ++i) {
+            size = _mm256_sub_epi8(size, _mm256_and_si256(reaches_at<depth>(growth_vectors_[i], window), starts));
+        }
+        sizes_ = _mm256_add_epi8(sizes_, size);
+        out_of_range_ =
+            _mm256_or_si256(out_of_range_, _mm256_and_si256(members_at<depth>(off_scalar_values_, window), starts));
+    }
+
+    // A character's image takes at most four bytes: a lane is summed up before it overflows.
+    static constexpr int blocks_per_sum = 255 / 4;
+    ZEP_AVX2 void add_up_sizes() {
+        total_size_ = _mm256_add_epi64(total_size_, _mm256_sad_epu8(sizes_, _mm256_setzero_si256()));
+        sizes_ = _mm256_setzero_si256();
+        blocks_in_sizes_ = 0;
+    }
 };
 
 // The first `count` lanes (count may be negative or above 32).
@@ -138,6 +166,11 @@ public:
         double_top_ = bytes_of(static_cast<int>(double_ ? double_top : 0));
         byte_delta_ = bytes_of(static_cast<int>(delta & 0xFF));
         word_delta_ = _mm_set1_epi16(static_cast<short>(double_ ? delta : 0));
+        // Two-byte characters below 0x80 - delta become ASCII, and every ASCII character stays so.
+        narrow_ = delta < 0;
+        const std::int64_t narrow_end = std::min<std::int64_t>(0x80 - delta, 0x800);
+        narrow_lead_ = flipped(narrow_end == 0x800 ? 0xE0 : static_cast<int>(0xC0 | narrow_end >> 6));
+        narrow_second_ = flipped(narrow_end == 0x800 ? 0x7F : static_cast<int>((0x80 | (narrow_end & 0x3F)) - 1));
         // What a byte adds, by its distance from the end of its character: a lead byte all the
         // rest of the shift (modulo 256: the sum stays within its bits), a continuation byte its
         // six-bit digit of the shift.
@@ -158,6 +191,7 @@ public:
         static_assert((chunk_size + 3) * 4 <= ByteSink::largest_reservation);
         const auto* at = reinterpret_cast<const unsigned char*>(text.data());
         const unsigned char* const end = at + text.size();
+        int pairs_left = 0;
         while (at < end) {
             const std::size_t chunk = std::min(chunk_size, static_cast<std::size_t>(end - at));
             char* out = sink.reserve((chunk + 3) * 4);
@@ -181,20 +215,18 @@ public:
                         continue;
                     }
                 }
-                const std::uint32_t changed = changed_characters(at, input);
+                if (narrow_ && narrow(at, input, open, out)) {
+                    open = false;
+                    continue;
+                }
+                const std::uint32_t changed = changed_characters(at, input, pairs_left);
                 if (changed == 0) {
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), add_in_place(at, input));
                     at += block, out += block, open = true;
                     continue;
                 }
                 if (count_of(changed) <= few_changes) {
-                    // The characters before the first one that changes are done in place; that
-                    // one goes to the plain code, and the next block starts behind it.
-                    const auto first = static_cast<std::size_t>(std::countr_zero(changed));
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), add_in_place(at, input));
-                    at += first, out += first;
-                    at = emit_characters(at, at + 1, end, delta_, out);
-                    open = false;
+                    out = emit_around(at, input, changed, end, open, out);
                     continue;
                 }
                 const unsigned char* const stop = at + block;
@@ -209,6 +241,26 @@ public:
     }
 
 private:
+    // A block of ASCII and two-byte characters whose images are all ASCII, that does not start
+    // inside a character open from the last block: written one byte per character, and `at`
+    // moved past its last character. False, and nothing done, for any other block.
+    ZEP_AVX2 bool narrow(const unsigned char*& at, __m256i input, bool open, char*& out) const {
+        const __m256i beyond = _mm256_subs_epu8(input, bytes_of(0xDF));
+        if (!_mm256_testz_si256(beyond, beyond) || (open && (at[0] & 0xC0) == 0x80)) return false;
+        const __m256i next = load(at + 1);
+        const __m256i flipped_input = _mm256_xor_si256(input, bytes_of(0x80));
+        const __m256i flipped_next = _mm256_xor_si256(next, bytes_of(0x80));
+        const __m256i stays_wide = _mm256_or_si256(_mm256_cmpgt_epi8(flipped_input, narrow_lead_),
+                                                   _mm256_and_si256(_mm256_cmpeq_epi8(flipped_input, narrow_lead_),
+                                                                    _mm256_cmpgt_epi8(flipped_next, narrow_second_)));
+        if (!_mm256_testz_si256(stays_wide, stays_wide)) return false;
+        const std::uint32_t starts = bits_of(starts_character(input));
+        out = squeeze(ascii_images(input, next, byte_delta_), starts, out);
+        // A lead byte in the last lane takes its second byte from the next block.
+        at += block + ((starts & bits_of(input)) >> 31);
+        return true;
+    }
+
     // Every byte of an ASCII block in [lowest, top].
     ZEP_AVX2 bool within(__m256i input, __m256i top) const {
         const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi8(lowest_, input), _mm256_cmpgt_epi8(input, top));
@@ -235,13 +287,11 @@ private:
 
     // The positions of the characters that start in the block and change their length or leave
     // the scalar values.
-    ZEP_AVX2 std::uint32_t changed_characters(const unsigned char* at, __m256i input) const {
+    ZEP_AVX2 std::uint32_t changed_characters(const unsigned char* at, __m256i input, int& pairs_left) const {
         const std::uint32_t starts = bits_of(starts_character(input));
-        const __m256i flipped_input = _mm256_xor_si256(input, bytes_of(0x80));
-        Window window;
-        const Window* whole = nullptr;
-        if (needs_whole_bytes(screen_, input)) window = window_at(at), whole = &window;
-        return bits_of(members(changed_, flipped_input, whole)) & starts;
+        Window window{};
+        const Depth depth = read_window(screen_, at, input, window, pairs_left);
+        return bits_of(members(changed_, window, depth)) & starts;
     }
 
     // The block with the shift added to every character in place. A continuation byte adds its
@@ -282,6 +332,32 @@ private:
         return _mm256_blendv_epi8(moved, continuation, c0);
     }
 
+    // A block with a few characters that change length: the others are done in place, and the
+    // stretches between them copied from there around what the plain code writes for those few.
+    // Moves `at` past the block, or past the character of the plain code that ends behind it.
+    ZEP_AVX2 char* emit_around(const unsigned char*& at, __m256i input, std::uint32_t changed, const unsigned char* end,
+                               bool& open, char* out) const {
+        unsigned char moved[2 * block];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(moved), add_in_place(at, input));
+        std::size_t done = 0;
+        for (; changed != 0; changed &= changed - 1) {
+            const auto next = static_cast<std::size_t>(std::countr_zero(changed));
+            // Only bytes that are no character let the plain code run past the next start.
+            if (next < done) continue;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), load(moved + done));
+            out += next - done;
+            done = static_cast<std::size_t>(emit_characters(at + next, at + next + 1, end, delta_, out) - at);
+        }
+        open = done < block;
+        if (open) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), load(moved + done));
+            out += block - done;
+            done = block;
+        }
+        at += done;
+        return out;
+    }
+
     // After a block written one byte per byte, the character open at its end starts again at its
     // lead byte, at most three bytes back, and is written over by the plain code.
     static void back_to_character_start(const unsigned char*& at, char*& out) {
@@ -296,6 +372,8 @@ private:
     Screen screen_;
     bool single_ = false;
     bool double_ = false;
+    bool narrow_ = false;
+    __m256i narrow_lead_, narrow_second_;
     __m256i lowest_, single_top_, double_top_, byte_delta_;
     __m128i word_delta_;
     __m256i lead_digits_, continuation_digits_;

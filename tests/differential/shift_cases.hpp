@@ -4,6 +4,7 @@
 // shift changes a character's length or validity, and on damaged UTF-8. Each generator calls
 // visit(text, shift) for every case; the texts are long enough for the kernels to run.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -118,6 +119,31 @@ void for_each_window_boundary_case(Visit&& visit) {
                 if (code_point < 0 || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) continue;
                 visit(around_edges(reference::encode(static_cast<std::uint32_t>(code_point)), style++), shift);
             }
+        }
+    }
+}
+
+// Two-byte characters that a backward shift makes ASCII, in runs of every length among ASCII (or,
+// for shifts that would move ASCII out of range, among more such characters) and broken by
+// characters that keep their length or shrink from three bytes: the runs start at every offset,
+// so one of these characters straddles each block edge and the end of the emitter's chunks.
+template <typename Visit>
+void for_each_narrowing_case(Visit&& visit) {
+    for (const std::uint32_t shift : {1u, 3u, 0x7Fu, 0x80u, 0x100u, 0x7FFu}) {
+        const std::uint32_t lowest = std::max(0x80u, shift);
+        const std::uint32_t highest = std::min(0x7FFu, 0x7F + shift);
+        const std::string filler = shift <= 0x20 ? std::string("a~") : reference::encode(lowest);
+        const std::string narrowing[] = {reference::encode(lowest), reference::encode(highest),
+                                         reference::encode((lowest + highest) / 2)};
+        const std::string breakers[] = {reference::encode(highest + 1), reference::encode(0x4E2D)};
+        for (std::size_t offset = 0; offset < 70; ++offset) {
+            std::string text;
+            while (text.size() < offset) text += filler;
+            for (std::size_t run = 0; text.size() < 2200; ++run) {
+                for (std::size_t i = 0; i < run % 41; ++i) text += i % 3 == 0 ? narrowing[(run + i) % 3] : filler;
+                text += breakers[run % 2];
+            }
+            visit(text, static_cast<std::int32_t>(shift));
         }
     }
 }

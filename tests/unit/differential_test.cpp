@@ -119,6 +119,10 @@ TEST_P(ShiftLevels, CharactersAtEveryShiftWindowBoundary) {
     cases::for_each_window_boundary_case(until_a_failure);
 }
 
+TEST_P(ShiftLevels, TwoByteCharactersThatBecomeAsciiAtBlockAndChunkEdges) {
+    cases::for_each_narrowing_case(until_a_failure);
+}
+
 TEST_P(ShiftLevels, DamagedTextsFailAsInvalidUtf8) {
     cases::for_each_damaged_case(until_a_failure);
 }
