@@ -1,7 +1,7 @@
 // The legacy binary codec: encryption on any bytes, decryption on any token text.
 //
 // Input: one flag byte (bit 0 decrypt instead of encrypt, bit 1 direction Backward, bit 2 spell
-// the token text from a small alphabet of digits, separators and odd bytes, bit 3 also share the
+// the token text from a small alphabet of digits, separators and odd bytes, bit 3 also share a token
 // text between two cores), a shift, the text.
 
 #include <bitset>
@@ -69,16 +69,15 @@ std::string spell(std::string_view bytes) {
     return text;
 }
 
-void check_encrypt(std::int32_t shift, Direction direction, std::string_view text, bool shared) {
+void check_encrypt(std::int32_t shift, Direction direction, std::string_view text) {
     const OperationResult actual = zep::execute_operation(OperationMode::LegacyEncrypt, shift, direction, text);
     const OperationResult expected = encode_by_rules(text, shift, direction);
     FUZZ_CHECK(actual.success == expected.success);
     FUZZ_CHECK(actual.output == expected.output);
     FUZZ_CHECK(actual.error == expected.error);
+    if (!actual.success) return;
 
     const zep::Verdict verdict = zep::check_operation(OperationMode::LegacyEncrypt, shift, direction, text);
-    if (shared) fuzz::compare_shared(OperationMode::LegacyEncrypt, shift, direction, text, verdict, actual.output);
-    if (!actual.success) return;
     FUZZ_CHECK(verdict.ok() && verdict.output_size == actual.output.size());
     fuzz::ExactSink sink;
     zep::emit_operation(OperationMode::LegacyEncrypt, shift, direction, text, sink);
@@ -132,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t shift = input.shift();
     const bool shared = (flags & 8) != 0;
     if (!(flags & 1)) {
-        check_encrypt(shift, direction, input.rest(), shared);
+        check_encrypt(shift, direction, input.rest());
     } else if (flags & 4) {
         check_decrypt(shift, direction, spell(input.rest()), shared);
     } else {

@@ -14,10 +14,6 @@ std::size_t cut_before_character(std::string_view text, std::size_t near) {
     return near;
 }
 
-std::size_t cut_anywhere(std::string_view /*text*/, std::size_t near) {
-    return near;
-}
-
 std::size_t cut_at_white_space(std::string_view text, std::size_t near) {
     while (near < text.size() && !is_white_space(static_cast<unsigned char>(text[near]))) ++near;
     return near;
@@ -38,12 +34,6 @@ Verdict join_shifted(const Verdict& first, const Verdict& second) {
     return join_in_order(first, second);
 }
 
-Verdict join_encoded(const Verdict& first, const Verdict& second) {
-    Verdict whole = join_in_order(first, second);
-    if (whole.ok()) ++whole.output_size;  // the space between the two parts' tokens
-    return whole;
-}
-
 Verdict join_decoded(const Verdict& first, const Verdict& second) {
     // A part without tokens adds nothing; the whole is empty only when both parts are.
     if (first.error == messages::legacy_empty_input) return second;
@@ -51,11 +41,11 @@ Verdict join_decoded(const Verdict& first, const Verdict& second) {
     return join_in_order(first, second);
 }
 
-constexpr SplitCodec shift_codec{check_shift, emit_shift, cut_before_character, join_shifted, "", 256 << 10};
-// A byte becomes up to nine bytes of tokens; eight bits of tokens become a byte.
-constexpr SplitCodec encode_codec{check_legacy_encode, emit_legacy_encode, cut_anywhere, join_encoded, " ", 64 << 10};
-constexpr SplitCodec decode_codec{
-    check_legacy_decode, emit_legacy_decode, cut_at_white_space, join_decoded, "", 1 << 20};
+constexpr SplitCodec shift_codec{check_shift, emit_shift, cut_before_character, join_shifted, 256 << 10};
+// Legacy encryption writes nine bytes for every byte it reads: its time goes into writing, which
+// one thread does in any case, so it stays on one core.
+constexpr SplitCodec encode_codec{check_legacy_encode, emit_legacy_encode, nullptr, nullptr, 0};
+constexpr SplitCodec decode_codec{check_legacy_decode, emit_legacy_decode, cut_at_white_space, join_decoded, 1 << 20};
 
 }  // namespace
 

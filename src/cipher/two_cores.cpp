@@ -1,12 +1,9 @@
 #include "cipher/two_cores.hpp"
 
 #if ZEP_THREADS
-#include <array>
 #include <condition_variable>
 #include <exception>
-#include <limits>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -17,9 +14,9 @@ namespace zep {
 #if ZEP_THREADS
 namespace {
 
-bool shares(const Sharing& sharing, std::size_t size) {
+bool shares(const SplitCodec& codec, const Sharing& sharing, std::size_t size) {
     static const bool two_cores = std::thread::hardware_concurrency() >= 2;
-    return size >= 2 && size >= sharing.smallest && (two_cores || sharing.even_on_one_core);
+    return codec.cut != nullptr && size >= 2 && size >= sharing.smallest && (two_cores || sharing.even_on_one_core);
 }
 
 // Where the text is cut into pieces of about `piece` bytes: 0 first, the end of the text last.
@@ -34,45 +31,36 @@ std::vector<std::size_t> piece_bounds(const SplitCodec& codec, std::string_view 
     return bounds;
 }
 
-// Emits the pieces of a text in order. The calling thread passes each piece to the sink in turn,
-// emitting it straight into the sink when nobody has taken it yet; the helper emits the pieces
-// ahead into a few buffers, and so does the calling thread while it would otherwise wait.
+// Emits the pieces of a text in order, on two threads that run the same loop: each takes the next
+// piece and writes it to the sink in its turn, when every piece before it is written. A piece taken
+// in its turn is emitted straight into the sink; one taken early is emitted into the thread's own
+// buffer, and written from there when its turn comes, by the thread that emitted it, from its own
+// cache. Writing is the one part that cannot overlap, so a thread that waits for its turn holds a
+// piece that is ready.
 class Pipeline {
 public:
-    Pipeline(const SplitCodec& codec, std::string_view text, std::int64_t delta, std::size_t piece)
-        : codec_(codec), text_(text), delta_(delta), bounds_(piece_bounds(codec, text, piece)) {
-        for (Slot& slot : slots_) slot.buffer.emplace(piece);
-    }
+    Pipeline(const SplitCodec& codec, std::string_view text, std::int64_t delta, std::size_t piece, ByteSink& sink)
+        : codec_(codec), text_(text), delta_(delta), bounds_(piece_bounds(codec, text, piece)), sink_(sink) {}
 
-    // The helper's side, until every piece is taken or the run stops.
-    void help() {
+    // The helper's share of the work; a failure ends the run and reaches the calling thread.
+    void help(StringSink& buffer) noexcept {
         try {
-            for (;;) {
-                std::size_t k = 0;
-                {
-                    std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [&] { return stop_ || next_ == pieces() || slot_free(); });
-                    if (stop_ || next_ == pieces()) return;
-                    k = next_++;
-                }
-                fill(k);
-            }
+            work(buffer);
         } catch (...) {
-            finish([&] { failure_ = std::current_exception(); });
+            finish([&] {
+                failure_ = std::current_exception();
+                stop_ = true;
+            });
         }
     }
 
-    // The calling thread's side: every piece, in order, into the sink.
-    void run(ByteSink& sink) {
-        for (std::size_t k = 0; k < pieces(); ++k) {
-            if (k != 0) sink.put(codec_.separator);
-            if (take_or_wait(k)) {
-                codec_.emit(piece(k), delta_, sink);
-            } else {
-                sink.put_in_place(slots_[k % slots].buffer->view());
-            }
-            finish([&] { written_ = k + 1; });
-        }
+    // The calling thread's share, and then the end of the helper's: returns when every piece is
+    // written, or throws what failed.
+    void run(StringSink& buffer) {
+        work(buffer);
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return failure_ || written_ == pieces(); });
+        if (failure_) std::rethrow_exception(failure_);
     }
 
     // Lets the helper go, wherever the run stands.
@@ -81,47 +69,31 @@ public:
     }
 
 private:
-    static constexpr std::size_t slots = 4;
-    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
-
-    struct Slot {
-        std::optional<StringSink> buffer;
-        std::size_t holds = none;  // the piece in the buffer, once it is all there
-    };
-
-    // True when piece k was not taken yet and is now the caller's, to emit straight into the sink;
-    // false once it waits in its slot. Until then the caller, rather than wait, fills free slots
-    // with pieces further on.
-    bool take_or_wait(std::size_t k) {
+    void work(StringSink& buffer) {
         for (;;) {
-            std::size_t ahead = 0;
+            std::size_t k = 0;
+            bool in_turn = false;
             {
-                std::unique_lock lock(mutex_);
-                if (next_ == k) {
-                    ++next_;
-                    return true;
-                }
-                changed_.wait(lock, [&] {
-                    return failure_ || slots_[k % slots].holds == k || (next_ < pieces() && slot_free());
-                });
-                if (failure_) std::rethrow_exception(failure_);
-                if (slots_[k % slots].holds == k) return false;
-                ahead = next_++;
+                const std::lock_guard lock(mutex_);
+                if (stop_ || next_ == pieces()) return;
+                k = next_++;
+                in_turn = written_ == k;
             }
-            fill(ahead);
+            if (!in_turn) {
+                buffer.clear();
+                codec_.emit(piece(k), delta_, buffer);
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || written_ == k; });
+                if (stop_) return;
+            }
+            if (in_turn) {
+                codec_.emit(piece(k), delta_, sink_);
+            } else {
+                sink_.put_in_place(buffer.view());
+            }
+            finish([&] { written_ = k + 1; });
         }
     }
-
-    // Emits piece k into its slot.
-    void fill(std::size_t k) {
-        Slot& slot = slots_[k % slots];
-        slot.buffer->clear();
-        codec_.emit(piece(k), delta_, *slot.buffer);
-        finish([&] { slot.holds = k; });
-    }
-
-    // Whether the slot of the next piece to take is free: the piece that used it last is written.
-    [[nodiscard]] bool slot_free() const { return next_ < written_ + slots; }
 
     [[nodiscard]] std::size_t pieces() const { return bounds_.size() - 1; }
     [[nodiscard]] std::string_view piece(std::size_t k) const {
@@ -141,11 +113,11 @@ private:
     std::string_view text_;
     std::int64_t delta_;
     std::vector<std::size_t> bounds_;
-    std::array<Slot, slots> slots_;
+    ByteSink& sink_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::size_t next_ = 0;     // the first piece that nobody has taken
-    std::size_t written_ = 0;  // the pieces passed to the sink
+    std::size_t written_ = 0;  // the pieces written to the sink
     bool stop_ = false;
     std::exception_ptr failure_;
 };
@@ -153,7 +125,7 @@ private:
 }  // namespace
 
 Verdict check_on_two_cores(const SplitCodec& codec, std::string_view text, std::int64_t delta, const Sharing& sharing) {
-    if (!shares(sharing, text.size())) return codec.check(text, delta);
+    if (!shares(codec, sharing, text.size())) return codec.check(text, delta);
     const std::size_t cut = codec.cut(text, text.size() / 2);
     if (cut >= text.size()) return codec.check(text, delta);
     Verdict second;
@@ -170,11 +142,13 @@ Verdict check_on_two_cores(const SplitCodec& codec, std::string_view text, std::
 
 void emit_on_two_cores(const SplitCodec& codec, std::string_view text, std::int64_t delta, ByteSink& sink,
                        const Sharing& sharing) {
-    if (!shares(sharing, text.size())) return codec.emit(text, delta, sink);
-    Pipeline pipeline(codec, text, delta, sharing.piece != 0 ? sharing.piece : codec.piece);
+    if (!shares(codec, sharing, text.size())) return codec.emit(text, delta, sink);
+    const std::size_t piece = sharing.piece != 0 ? sharing.piece : codec.piece;
+    Pipeline pipeline(codec, text, delta, piece, sink);
+    StringSink mine(piece), helpers(piece);
     std::jthread helper;
     try {
-        helper = std::jthread([&] { pipeline.help(); });
+        helper = std::jthread([&] { pipeline.help(helpers); });
     } catch (const std::system_error&) {
         return codec.emit(text, delta, sink);
     }
@@ -184,7 +158,7 @@ void emit_on_two_cores(const SplitCodec& codec, std::string_view text, std::int6
         Pipeline& pipeline;
         ~Release() { pipeline.stop(); }
     } release{pipeline};
-    pipeline.run(sink);
+    pipeline.run(mine);
 }
 
 #else

@@ -18,12 +18,10 @@ struct SplitCodec {
     void (*emit)(std::string_view text, std::int64_t delta, ByteSink& sink);
     // The first place at or after `near` (0 < near < text.size()) where the text may be cut so that
     // both parts check and emit as the whole does; text.size() when there is none. Used for texts
-    // that are not checked yet, too.
+    // that are not checked yet, too. Null for a codec that always runs on one core.
     std::size_t (*cut)(std::string_view text, std::size_t near);
     // The verdict on a text from those on its two parts, in order.
     Verdict (*join)(const Verdict& first, const Verdict& second);
-    // Written between the outputs of two parts.
-    std::string_view separator;
     // Bytes of input emitted at a time: the helper's output is held in memory until its turn.
     std::size_t piece;
 };

@@ -47,13 +47,6 @@ std::string mixed_text(std::size_t characters, unsigned seed) {
     return text;
 }
 
-std::string random_bytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(random() % 250);
-    return bytes;
-}
-
 // Tokens of one to eight digits between runs of all six separators, some of them long.
 std::string token_text(std::size_t tokens, unsigned seed) {
     std::mt19937 random(seed);
@@ -129,9 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
         SharedCase{"CutOffCharacterAtTheEnd", OperationMode::Encrypt, 1, mixed + "\xE4\xB8", messages::invalid_utf8},
         SharedCase{"LongRunOfContinuationBytes", OperationMode::Encrypt, 1, "a" + std::string(2000, '\x80'),
                    messages::invalid_utf8},
-        SharedCase{"LegacyEncrypt", OperationMode::LegacyEncrypt, 5, random_bytes(3000, 2), {}},
-        SharedCase{"LegacyEncryptOutOfRangeLate", OperationMode::LegacyEncrypt, 5, random_bytes(3000, 2) + "\xFF",
-                   messages::legacy_encode_out_of_range},
         SharedCase{"LegacyDecrypt", OperationMode::LegacyDecrypt, 0, token_text(2000, 3), {}},
         SharedCase{"LegacyDecryptLongSeparators",
                    OperationMode::LegacyDecrypt,
