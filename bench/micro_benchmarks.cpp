@@ -1,10 +1,12 @@
 // Throughput of the four transforms, on sample texts of a few sizes, through both entries the
 // front ends use: execute_operation, which builds the whole result in a string, and
 // check_operation + emit_operation, which stream it into a sink (here one that discards it).
-// Bytes per second count the bytes of the input text.
+// Bytes per second count the bytes of the input text. Everything runs on one core, so that the
+// figures, computed from CPU time, are those of the transforms themselves.
 
 #include <benchmark/benchmark.h>
 
+#include <limits>
 #include <string>
 
 #include "cipher/operations.hpp"
@@ -20,6 +22,7 @@ namespace bench = zep::bench;
 
 constexpr std::int32_t shift = bench::safe_shift;
 constexpr Direction direction = Direction::Forward;
+constexpr zep::Sharing one_core{std::numeric_limits<std::size_t>::max(), 0, false};
 
 using MakeText = std::string (*)(std::size_t);
 
@@ -28,13 +31,13 @@ using MakeText = std::string (*)(std::size_t);
 std::string input_for(OperationMode mode, MakeText make, std::size_t size) {
     std::string text = make(size);
     if (mode != OperationMode::LegacyDecrypt) return text;
-    return zep::execute_operation(OperationMode::LegacyEncrypt, shift, direction, text).output;
+    return zep::execute_operation(OperationMode::LegacyEncrypt, shift, direction, text, one_core).output;
 }
 
 void run_execute(benchmark::State& state, OperationMode mode, MakeText make) {
     const std::string input = input_for(mode, make, static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        zep::OperationResult result = zep::execute_operation(mode, shift, direction, input);
+        zep::OperationResult result = zep::execute_operation(mode, shift, direction, input, one_core);
         if (!result.success) {
             state.SkipWithError(result.error.c_str());
             break;
@@ -50,7 +53,7 @@ void run_execute(benchmark::State& state, OperationMode mode, MakeText make) {
 void run_stream(benchmark::State& state, OperationMode mode, MakeText make, bool emit) {
     const std::string input = input_for(mode, make, static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        const zep::Verdict verdict = zep::check_operation(mode, shift, direction, input);
+        const zep::Verdict verdict = zep::check_operation(mode, shift, direction, input, one_core);
         if (!verdict.ok()) {
             state.SkipWithError(std::string(verdict.error).c_str());
             break;
@@ -58,7 +61,7 @@ void run_stream(benchmark::State& state, OperationMode mode, MakeText make, bool
         benchmark::DoNotOptimize(verdict.output_size);
         if (!emit) continue;
         bench::DiscardSink sink;
-        zep::emit_operation(mode, shift, direction, input, sink);
+        zep::emit_operation(mode, shift, direction, input, sink, one_core);
         if (sink.written() != verdict.output_size) {
             state.SkipWithError("the sink received another size than the check announced");
             break;
@@ -72,19 +75,19 @@ void run_stream(benchmark::State& state, OperationMode mode, MakeText make, bool
 void run_level(benchmark::State& state, zep::ShiftLevel level, OperationMode mode, bool emit, MakeText make) {
     std::string input = make(static_cast<std::size_t>(state.range(0)));
     if (mode == OperationMode::Decrypt)
-        input = zep::execute_operation(OperationMode::Encrypt, shift, direction, input).output;
+        input = zep::execute_operation(OperationMode::Encrypt, shift, direction, input, one_core).output;
     const zep::ShiftLevel chosen = zep::shift_level();
     zep::force_shift_level(level);
-    const zep::Verdict verdict = zep::check_operation(mode, shift, direction, input);
+    const zep::Verdict verdict = zep::check_operation(mode, shift, direction, input, one_core);
     if (!verdict.ok()) state.SkipWithError(std::string(verdict.error).c_str());
     for (auto _ : state) {
         if (!verdict.ok()) break;
         if (emit) {
             bench::DiscardSink sink;
-            zep::emit_operation(mode, shift, direction, input, sink);
+            zep::emit_operation(mode, shift, direction, input, sink, one_core);
             benchmark::DoNotOptimize(sink.written());
         } else {
-            benchmark::DoNotOptimize(zep::check_operation(mode, shift, direction, input));
+            benchmark::DoNotOptimize(zep::check_operation(mode, shift, direction, input, one_core));
         }
     }
     zep::force_shift_level(chosen);

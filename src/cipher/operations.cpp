@@ -88,12 +88,12 @@ void emit_operation(OperationMode mode, std::int32_t shift, Direction direction,
     if (plan.codec != nullptr) emit_on_two_cores(*plan.codec, payload, plan.delta, sink, sharing);
 }
 
-OperationResult execute_operation(OperationMode mode, std::int32_t shift, Direction direction,
-                                  std::string_view payload) {
-    const Verdict verdict = check_operation(mode, shift, direction, payload);
+OperationResult execute_operation(OperationMode mode, std::int32_t shift, Direction direction, std::string_view payload,
+                                  const Sharing& sharing) {
+    const Verdict verdict = check_operation(mode, shift, direction, payload, sharing);
     if (!verdict.ok()) return {false, {}, std::string(verdict.error)};
     StringSink sink(verdict.output_size);
-    emit_operation(mode, shift, direction, payload, sink);
+    emit_operation(mode, shift, direction, payload, sink, sharing);
     return {true, sink.take(), {}};
 }
 

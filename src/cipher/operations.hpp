@@ -56,7 +56,7 @@ void emit_operation(OperationMode mode, std::int32_t shift, Direction direction,
 
 // Check and emit into a string: the whole result at once, for callers that want it in memory.
 [[nodiscard]] OperationResult execute_operation(OperationMode mode, std::int32_t shift, Direction direction,
-                                                std::string_view payload);
+                                                std::string_view payload, const Sharing& sharing = {});
 
 namespace messages {
 inline constexpr std::string_view unknown_mode = "未知操作模式。";
