@@ -47,22 +47,15 @@ constexpr SplitCodec shift_codec{check_shift, emit_shift, cut_before_character, 
 constexpr SplitCodec encode_codec{check_legacy_encode, emit_legacy_encode, nullptr, nullptr, 0};
 constexpr SplitCodec decode_codec{check_legacy_decode, emit_legacy_decode, cut_at_white_space, join_decoded, 1 << 20};
 
-}  // namespace
-
-bool mode_requires_direction(OperationMode mode) {
-    return mode == OperationMode::LegacyEncrypt || mode == OperationMode::LegacyDecrypt;
-}
-
-// Encrypt always moves up and Decrypt always down, whatever the direction; the legacy modes move
-// in the caller's direction to encrypt and the opposite way to decrypt, so that one direction
-// serves both.
-namespace {
-
+// The codec of a mode and the move it makes; no codec for a value outside the modes.
 struct Plan {
     const SplitCodec* codec;
     std::int64_t delta;
 };
 
+// Encrypt always moves up and Decrypt always down, whatever the direction; the legacy modes move
+// in the caller's direction to encrypt and the opposite way to decrypt, so that one direction
+// serves both.
 Plan plan_of(OperationMode mode, std::int32_t shift, Direction direction) {
     switch (mode) {
         case OperationMode::Encrypt: return {&shift_codec, shift_delta(shift, Direction::Forward)};
@@ -74,6 +67,10 @@ Plan plan_of(OperationMode mode, std::int32_t shift, Direction direction) {
 }
 
 }  // namespace
+
+bool mode_requires_direction(OperationMode mode) {
+    return mode == OperationMode::LegacyEncrypt || mode == OperationMode::LegacyDecrypt;
+}
 
 Verdict check_operation(OperationMode mode, std::int32_t shift, Direction direction, std::string_view payload,
                         const Sharing& sharing) {

@@ -22,7 +22,7 @@ struct SplitCodec {
     std::size_t (*cut)(std::string_view text, std::size_t near);
     // The verdict on a text from those on its two parts, in order.
     Verdict (*join)(const Verdict& first, const Verdict& second);
-    // Bytes of input emitted at a time: the helper's output is held in memory until its turn.
+    // Bytes of input emitted at a time: a piece made ahead of its turn waits in memory.
     std::size_t piece;
 };
 
