@@ -47,11 +47,7 @@ constexpr SplitCodec shift_codec{check_shift, emit_shift, cut_before_character, 
 constexpr SplitCodec encode_codec{check_legacy_encode, emit_legacy_encode, nullptr, nullptr, 0};
 constexpr SplitCodec decode_codec{check_legacy_decode, emit_legacy_decode, cut_at_white_space, join_decoded, 1 << 20};
 
-// The codec of a mode and the move it makes; no codec for a value outside the modes.
-struct Plan {
-    const SplitCodec* codec;
-    std::int64_t delta;
-};
+}  // namespace
 
 // Encrypt always moves up and Decrypt always down, whatever the direction; the legacy modes move
 // in the caller's direction to encrypt and the opposite way to decrypt, so that one direction
@@ -65,8 +61,6 @@ Plan plan_of(OperationMode mode, std::int32_t shift, Direction direction) {
     }
     return {nullptr, 0};
 }
-
-}  // namespace
 
 bool mode_requires_direction(OperationMode mode) {
     return mode == OperationMode::LegacyEncrypt || mode == OperationMode::LegacyDecrypt;

@@ -26,6 +26,14 @@ struct SplitCodec {
     std::size_t piece;
 };
 
+// The codec of an operation and the move it makes (operations.cpp); no codec for a value outside
+// the modes.
+struct Plan {
+    const SplitCodec* codec;
+    std::int64_t delta;
+};
+[[nodiscard]] Plan plan_of(OperationMode mode, std::int32_t shift, Direction direction);
+
 [[nodiscard]] Verdict check_on_two_cores(const SplitCodec& codec, std::string_view text, std::int64_t delta,
                                          const Sharing& sharing);
 void emit_on_two_cores(const SplitCodec& codec, std::string_view text, std::int64_t delta, ByteSink& sink,

@@ -15,6 +15,9 @@ constexpr std::size_t output_buffer_size = 64 * 1024;
 // it is ever backed by memory: reads ask for no more than the bytes already held, or a step.
 constexpr std::size_t read_step = 64 * 1024;
 constexpr std::size_t smallest_buffer = read_step;
+// A line being watched is read a step of this size at a time, so that the watcher keeps up with it
+// and finds the newest bytes still in the cache.
+constexpr std::size_t watched_read_step = 1024 * 1024;
 constexpr std::size_t largest_first_buffer =
     sizeof(void*) >= 8 ? static_cast<std::size_t>(std::uint64_t{1} << 32) : std::size_t{1} << 30;
 
@@ -76,7 +79,7 @@ LineReader::~LineReader() {
     release_large_buffer(buffer_, capacity_);
 }
 
-bool LineReader::read_line(std::string_view& line) {
+bool LineReader::read_line(std::string_view& line, LineWatcher* watcher) {
     std::size_t scanned = 0;  // bytes after begin_ already known to hold no line feed
     for (;;) {
         const std::size_t unscanned = end_ - begin_ - scanned;
@@ -90,7 +93,8 @@ bool LineReader::read_line(std::string_view& line) {
             }
         }
         scanned = end_ - begin_;
-        if (ended_ || !fill()) break;
+        if (watcher != nullptr && scanned != 0) watcher->growing({buffer_ + begin_, scanned});
+        if (ended_ || !fill(watcher)) break;
     }
     if (begin_ == end_) {
         failed_ = true;
@@ -120,7 +124,8 @@ void LineReader::grow() {
     capacity_ *= 2;
 }
 
-bool LineReader::fill() {
+bool LineReader::fill(LineWatcher* watcher) {
+    if (watcher != nullptr && (begin_ != 0 || end_ == capacity_)) watcher->moving();
     if (begin_ != 0) {
         std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
         end_ -= begin_;
@@ -130,7 +135,8 @@ bool LineReader::fill() {
     tied_.flush();
     // A read takes as much again as the line so far holds, so the bytes held stay within twice the
     // line, however large the file behind it.
-    const std::size_t ask = std::min(capacity_ - end_, std::max(read_step, end_));
+    std::size_t ask = std::min(capacity_ - end_, std::max(read_step, end_));
+    if (watcher != nullptr) ask = std::min(ask, watched_read_step);
     const ReadResult result = source_.read(buffer_ + end_, ask);
     if (result.count != 0) {
         end_ += result.count;

@@ -63,6 +63,19 @@ public:
     std::size_t size_hint() override { return input_size_hint(); }
 };
 
+// Sees a long line while it is still being read, before its end is known.
+class LineWatcher {
+public:
+    // The line so far, which holds no line feed. It only grows, and its bytes stay where they are
+    // until `moving`.
+    virtual void growing(std::string_view line_so_far) = 0;
+    // The bytes of the line are about to move in memory.
+    virtual void moving() = 0;
+
+protected:
+    ~LineWatcher() = default;
+};
+
 // Reads one line at a time into memory of its own, so that a line once read cannot change, whatever
 // happens to the file it came from. Before it waits for its source it flushes the sink it is tied
 // to, so everything written so far is visible first, without a flush for every prompt.
@@ -76,8 +89,8 @@ public:
 
     // The next line without its line feed; the view lasts until the next call. A last line that
     // ends without a line feed still counts. Returns false when not even a line feed could be
-    // taken: the input had ended or failed.
-    bool read_line(std::string_view& line);
+    // taken: the input had ended or failed. A watcher sees the line as it grows.
+    bool read_line(std::string_view& line, LineWatcher* watcher = nullptr);
 
     // False once a read has met the end of the input, or failed.
     [[nodiscard]] bool good() const { return !ended_ && !failed_; }
@@ -86,7 +99,7 @@ public:
 
 private:
     void grow();
-    bool fill();
+    bool fill(LineWatcher* watcher);
 
     InputSource& source_;
     ByteSink& tied_;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "cipher/check_ahead.hpp"
 #include "console/fault_report.hpp"
 #include "value_parsers.hpp"
 #include "version.hpp"
@@ -24,6 +25,17 @@ bool is_exit_word(std::string_view command) {
 std::string_view text_prompt(OperationMode mode) {
     return mode == OperationMode::LegacyDecrypt ? "请输入空格分隔的二进制内容: " : "请输入文本: ";
 }
+
+// Checks a long text while the rest of it is still being read.
+class CheckWhileReading final : public LineWatcher {
+public:
+    explicit CheckWhileReading(CheckAhead& check) : check_(check) {}
+    void growing(std::string_view line_so_far) override { check_.offer(line_so_far); }
+    void moving() override { check_.hold(); }
+
+private:
+    CheckAhead& check_;
+};
 
 }  // namespace
 
@@ -81,11 +93,13 @@ bool run_menu(LineReader& in, ByteSink& out) {
         }
 
         out.put(text_prompt(*mode));
+        CheckAhead check(*mode, *shift, direction);
+        CheckWhileReading watcher(check);
         std::string_view payload;
-        if (!in.read_line(payload)) return false;
+        if (!in.read_line(payload, &watcher)) return false;
 
         // Large results are written straight through, once the whole text is known to succeed.
-        const Verdict verdict = check_operation(*mode, *shift, direction, payload);
+        const Verdict verdict = check.finish(payload);
         if (verdict.ok()) {
             out.put("结果: ");
             emit_operation(*mode, *shift, direction, payload, out);

@@ -91,6 +91,55 @@ INSTANTIATE_TEST_SUITE_P(
                       ReaderCase{"FailureEndsLikeTheEnd", {"a\nb"}, true, {"a", "b"}, {true, false}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Records what a watcher is shown, and checks it as it comes: each view a longer start of the line,
+// from the same place until the reader says the bytes move.
+class RecordingWatcher final : public LineWatcher {
+public:
+    explicit RecordingWatcher(std::string line) : line_(std::move(line)) {}
+
+    void growing(std::string_view line_so_far) override {
+        EXPECT_GT(line_so_far.size(), seen_);
+        EXPECT_EQ(line_so_far, std::string_view(line_).substr(0, line_so_far.size()));
+        if (place_ != nullptr) {
+            EXPECT_EQ(line_so_far.data(), place_) << "moved without a word";
+        }
+        place_ = line_so_far.data();
+        seen_ = line_so_far.size();
+        ++views;
+    }
+    void moving() override {
+        place_ = nullptr;
+        ++moves;
+    }
+
+    int views = 0;
+    int moves = 0;
+    [[nodiscard]] std::size_t seen() const { return seen_; }
+
+private:
+    std::string line_;
+    const char* place_ = nullptr;
+    std::size_t seen_ = 0;
+};
+
+TEST(LineReader, ShowsAWatcherTheLineAsItGrows) {
+    // The line starts in bytes read with the line before it, and outgrows the first buffer.
+    const std::string line = "start" + std::string(300000, 'x') + "end";
+    ScriptedInput input({"first\n" + line.substr(0, 10), line.substr(10, 100000), line.substr(100010) + "\nlast"});
+    FlushCounter tied;
+    LineReader reader(input, tied);
+    std::string_view read;
+    ASSERT_TRUE(reader.read_line(read));
+    RecordingWatcher watcher(line);
+    ASSERT_TRUE(reader.read_line(read, &watcher));
+    EXPECT_EQ(read, line);
+    EXPECT_GE(watcher.views, 3);
+    EXPECT_GE(watcher.moves, 2);  // the bytes held move to the front, and the buffer grows
+    EXPECT_GT(watcher.seen(), std::size_t{100000});
+    ASSERT_TRUE(reader.read_line(read));
+    EXPECT_EQ(read, "last");
+}
+
 TEST(LineReader, FlushesTiedSinkOnlyBeforeWaitingForInput) {
     ScriptedInput input({"one\ntwo\nthree\n"});
     FlushCounter tied;

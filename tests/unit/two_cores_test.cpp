@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
 
+#include "cipher/check_ahead.hpp"
 #include "cipher/code_point_shift.hpp"
 #include "cipher/legacy_codec.hpp"
 #include "cipher/operations.hpp"
@@ -98,6 +100,46 @@ TEST_P(SharedText, GivesWhatOneCoreGives) {
         StringSink sink(1);
         emit_operation(c.mode, c.shift, Direction::Forward, c.text, sink, in_pieces(piece));
         EXPECT_EQ(sink.take(), expected);
+    }
+}
+
+// A text checked while it arrives, `step` bytes at a time, as a line reader offers it: from its own
+// buffer, which every few steps moves to a new place and overwrites the old one. What the helper
+// read after letting the bytes go would not be the text, and under the sanitizers not memory at all.
+TEST_P(SharedText, CheckedAheadGivesWhatOneCoreGives) {
+    const SharedCase& c = GetParam();
+    const Verdict alone = check_operation(c.mode, c.shift, Direction::Forward, c.text, one_core);
+    for (const std::size_t step : {1u, 7u, 500u}) {
+        SCOPED_TRACE(step);
+        CheckAhead check(c.mode, c.shift, Direction::Forward, in_pieces(1));
+        auto buffer = std::make_unique<std::string>(c.text);
+        for (std::size_t arrived = step, offers = 1; arrived < c.text.size(); arrived += step, ++offers) {
+            check.offer({buffer->data(), arrived});
+            if (offers % 5 == 0) {
+                check.hold();
+                auto moved = std::make_unique<std::string>(*buffer);
+                buffer->assign(buffer->size(), '\x80');
+                buffer = std::move(moved);
+            }
+        }
+        const Verdict ahead = check.finish(*buffer);
+        EXPECT_EQ(ahead.error, alone.error);
+        EXPECT_EQ(ahead.output_size, alone.output_size);
+    }
+}
+
+// A check left unfinished, as when the reading fails, lets its helper go: the text is overwritten
+// and freed at once, which the thread and address sanitizers report if the helper still reads it.
+TEST(TwoCores, UnfinishedCheckAheadLetsTheTextGo) {
+    for (const std::size_t offered : {0u, 100u, 20000u}) {
+        SCOPED_TRACE(offered);
+        auto text = std::make_unique<std::string>(mixed_text(20000, 7));
+        {
+            CheckAhead check(OperationMode::Encrypt, 3, Direction::Forward, in_pieces(1));
+            if (offered != 0) check.offer(std::string_view(*text).substr(0, offered));
+        }
+        text->assign(text->size(), '\0');
+        text.reset();
     }
 }
 

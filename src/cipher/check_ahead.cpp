@@ -1,0 +1,165 @@
+#include "cipher/check_ahead.hpp"
+
+#include <algorithm>
+
+#if ZEP_THREADS
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#endif
+
+namespace zep {
+
+#if ZEP_THREADS
+
+namespace {
+
+// How far back from the end of what has arrived a cut is looked for. A character or a token is far
+// shorter; in damaged text with no place to cut there, the rest waits for the end.
+constexpr std::size_t cut_lookback = 4096;
+
+// The last place in the text so far where it may be cut, after `from`; `from` when there is none.
+// The byte after a cut must have arrived, as the codec decides a cut by it.
+std::size_t last_cut(const SplitCodec& codec, std::string_view text, std::size_t from) {
+    if (text.size() < from + 2) return from;
+    const std::size_t near = std::max(from + 1, text.size() - std::min(text.size(), cut_lookback));
+    const std::size_t cut = codec.cut(text, near);
+    return cut < text.size() ? cut : from;
+}
+
+bool two_cores() {
+    static const bool two = std::thread::hardware_concurrency() >= 2;
+    return two;
+}
+
+}  // namespace
+
+// The helper thread and what it shares with the reading thread.
+struct CheckAhead::Helper {
+    Helper(const SplitCodec& its_codec, std::int64_t its_delta) : codec(its_codec), delta(its_delta) {}
+
+    // Checks each piece that the reading thread lets it have, until it is stopped.
+    void run() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || (text != nullptr && ready > checked); });
+            if (stop) return;
+            const std::string_view piece(text + checked, ready - checked);
+            busy = true;
+            lock.unlock();
+            const Verdict found = codec.check(piece, delta);
+            lock.lock();
+            verdict = checked == 0 ? found : codec.join(verdict, found);
+            checked += piece.size();
+            busy = false;
+            changed.notify_all();
+        }
+    }
+
+    // Waits until no piece is being checked; from then on the helper takes none while `text` is
+    // null, or at all once stopped.
+    void settle(std::unique_lock<std::mutex>& lock) {
+        changed.wait(lock, [&] { return !busy; });
+    }
+
+    const SplitCodec& codec;
+    std::int64_t delta;
+    std::mutex mutex;
+    std::condition_variable changed;
+    const char* text = nullptr;  // where the text so far lies; null while its bytes move
+    std::size_t ready = 0;       // the text up to here may be checked
+    std::size_t checked = 0;     // the text up to here is checked...
+    Verdict verdict;             // ...with this verdict
+    bool busy = false;           // a piece is being checked
+    bool stop = false;
+    std::jthread thread;  // declared last: started after, and joined before, the rest goes
+};
+
+CheckAhead::CheckAhead(OperationMode mode, std::int32_t shift, Direction direction, const Sharing& sharing)
+    : plan_(plan_of(mode, shift, direction)), sharing_(sharing) {}
+
+CheckAhead::~CheckAhead() {
+    if (!helper_) return;
+    {
+        const std::lock_guard lock(helper_->mutex);
+        helper_->stop = true;
+    }
+    helper_->changed.notify_all();
+    helper_->thread.join();
+}
+
+void CheckAhead::offer(std::string_view text_so_far) {
+    if (!helper_) {
+        const SplitCodec* const codec = plan_.codec;
+        if (codec == nullptr || codec->cut == nullptr || text_so_far.size() < sharing_.smallest ||
+            !(two_cores() || sharing_.even_on_one_core)) {
+            return;
+        }
+        auto helper = std::make_unique<Helper>(*codec, plan_.delta);
+        try {
+            helper->thread = std::jthread([h = helper.get()] { h->run(); });
+        } catch (const std::system_error&) {
+            return;  // no thread to be had: the whole text is checked at the end
+        }
+        helper_ = std::move(helper);
+    }
+    Helper& helper = *helper_;
+    std::size_t ready = 0;
+    {
+        const std::lock_guard lock(helper.mutex);
+        ready = helper.ready;
+    }
+    // Only this thread moves `ready`, so the cut is looked for without the lock.
+    const std::size_t cut = last_cut(helper.codec, text_so_far, ready);
+    {
+        const std::lock_guard lock(helper.mutex);
+        helper.text = text_so_far.data();
+        helper.ready = cut;
+    }
+    helper.changed.notify_all();
+}
+
+void CheckAhead::hold() {
+    if (!helper_) return;
+    std::unique_lock lock(helper_->mutex);
+    helper_->text = nullptr;
+    helper_->settle(lock);
+}
+
+Verdict CheckAhead::finish(std::string_view text) {
+    if (plan_.codec == nullptr) return {messages::unknown_mode, 0};
+    std::size_t checked = 0;
+    Verdict verdict;
+    if (helper_) {
+        std::unique_lock lock(helper_->mutex);
+        helper_->stop = true;
+        helper_->settle(lock);
+        checked = helper_->checked;
+        verdict = helper_->verdict;
+    }
+    const Verdict rest = check_on_two_cores(*plan_.codec, text.substr(checked), plan_.delta, sharing_);
+    return checked == 0 ? rest : plan_.codec->join(verdict, rest);
+}
+
+#else
+
+struct CheckAhead::Helper {};
+
+CheckAhead::CheckAhead(OperationMode mode, std::int32_t shift, Direction direction, const Sharing& sharing)
+    : plan_(plan_of(mode, shift, direction)), sharing_(sharing) {}
+
+CheckAhead::~CheckAhead() = default;
+
+void CheckAhead::offer(std::string_view) {}
+
+void CheckAhead::hold() {}
+
+Verdict CheckAhead::finish(std::string_view text) {
+    if (plan_.codec == nullptr) return {messages::unknown_mode, 0};
+    return check_on_two_cores(*plan_.codec, text, plan_.delta, sharing_);
+}
+
+#endif
+
+}  // namespace zep
