@@ -1,8 +1,11 @@
 #include "cipher/two_cores.hpp"
 
 #if ZEP_THREADS
+#include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -18,6 +21,34 @@ bool shares(const SplitCodec& codec, const Sharing& sharing, std::size_t size) {
     static const bool two_cores = std::thread::hardware_concurrency() >= 2;
     return codec.cut != nullptr && size >= 2 && size >= sharing.smallest && (two_cores || sharing.even_on_one_core);
 }
+
+// Where a piece emitted ahead of its turn waits. Its memory is not cleared first, so only the
+// pages written are ever touched, and they serve the next piece again.
+class PieceBuffer final : public ByteSink {
+public:
+    explicit PieceBuffer(std::size_t capacity) { grow(capacity); }
+
+    [[nodiscard]] std::string_view view() const { return {bytes_.get(), used()}; }
+    void clear() { cursor_ = bytes_.get(); }
+
+private:
+    void make_room(std::size_t n) override { grow(used() + n); }
+    [[nodiscard]] std::size_t used() const { return static_cast<std::size_t>(cursor_ - bytes_.get()); }
+    void grow(std::size_t capacity) {
+        if (capacity <= capacity_) return;
+        capacity = std::max(capacity, capacity_ * 2);
+        auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+        const std::size_t keep = used();
+        if (keep != 0) std::memcpy(grown.get(), bytes_.get(), keep);
+        bytes_ = std::move(grown);
+        capacity_ = capacity;
+        cursor_ = bytes_.get() + keep;
+        limit_ = bytes_.get() + capacity;
+    }
+
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0;
+};
 
 // Where the text is cut into pieces of about `piece` bytes: 0 first, the end of the text last.
 std::vector<std::size_t> piece_bounds(const SplitCodec& codec, std::string_view text, std::size_t piece) {
@@ -43,7 +74,7 @@ public:
         : codec_(codec), text_(text), delta_(delta), bounds_(piece_bounds(codec, text, piece)), sink_(sink) {}
 
     // The helper's share of the work; a failure ends the run and reaches the calling thread.
-    void help(StringSink& buffer) noexcept {
+    void help(PieceBuffer& buffer) noexcept {
         try {
             work(buffer);
         } catch (...) {
@@ -56,7 +87,7 @@ public:
 
     // The calling thread's share, and then the end of the helper's: returns when every piece is
     // written, or throws what failed.
-    void run(StringSink& buffer) {
+    void run(PieceBuffer& buffer) {
         work(buffer);
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return failure_ || written_ == pieces(); });
@@ -69,7 +100,7 @@ public:
     }
 
 private:
-    void work(StringSink& buffer) {
+    void work(PieceBuffer& buffer) {
         for (;;) {
             std::size_t k = 0;
             bool in_turn = false;
@@ -145,7 +176,9 @@ void emit_on_two_cores(const SplitCodec& codec, std::string_view text, std::int6
     if (!shares(codec, sharing, text.size())) return codec.emit(text, delta, sink);
     const std::size_t piece = sharing.piece != 0 ? sharing.piece : codec.piece;
     Pipeline pipeline(codec, text, delta, piece, sink);
-    StringSink mine(piece), helpers(piece);
+    // Room for a piece that keeps its length, and the largest reservation; a piece that grows
+    // gets more.
+    PieceBuffer mine(piece + ByteSink::largest_reservation), helpers(piece + ByteSink::largest_reservation);
     std::jthread helper;
     try {
         helper = std::jthread([&] { pipeline.help(helpers); });

@@ -68,11 +68,6 @@ public:
         return std::move(buffer_);
     }
 
-    // What was written so far; valid until the next write.
-    [[nodiscard]] std::string_view view() const { return {buffer_.data(), used()}; }
-    // Forgets what was written and keeps the room, for the next use.
-    void clear() { cursor_ = buffer_.data(); }
-
 private:
     void make_room(std::size_t n) override { grow(used() + n); }
     [[nodiscard]] std::size_t used() const { return cursor_ ? static_cast<std::size_t>(cursor_ - buffer_.data()) : 0; }
