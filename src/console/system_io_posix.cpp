@@ -109,27 +109,51 @@ bool input_and_output_are_terminal() {
 
 namespace {
 
-// Large pages for a large buffer; only a hint. The mapping is the buffer's own and page-aligned,
-// so the whole of it is advised and stays one mapping, which growing can move in one piece.
+// Large pages back only the whole, aligned large pages that lie inside a mapping: a large buffer is
+// placed on a large-page boundary and spans whole large pages, or its first and last megabytes stay
+// in small pages, which cost far more to fault in and to walk.
+constexpr std::size_t large_page = std::size_t{2} << 20;
+constexpr std::size_t smallest_advised = 2 * large_page;
+
+std::size_t mapped_size(std::size_t size) {
+    return size >= smallest_advised ? (size + large_page - 1) & ~(large_page - 1) : size;
+}
+
+// Large pages for a large buffer; only a hint. The mapping is the buffer's own, so the whole of it
+// is advised and stays one mapping, which growing can move in one piece.
 char* advised(void* mapping, std::size_t size) {
     if (mapping == MAP_FAILED) return nullptr;
 #ifdef MADV_HUGEPAGE
-    if (size >= 4 * 1024 * 1024) ::madvise(mapping, size, MADV_HUGEPAGE);
+    if (size >= smallest_advised) ::madvise(mapping, size, MADV_HUGEPAGE);
 #endif
     return static_cast<char*>(mapping);
+}
+
+void* map_anonymous(std::size_t size) {
+    return ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
 }
 
 }  // namespace
 
 char* allocate_large_buffer(std::size_t size) {
-    return advised(::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0),
-                   size);
+    const std::size_t mapped = mapped_size(size);
+    if (mapped == size) return advised(map_anonymous(size), size);
+    // A large page more than needed, and what lies outside the aligned part given back.
+    void* const mapping = map_anonymous(mapped + large_page);
+    if (mapping == MAP_FAILED) return nullptr;
+    char* const start = static_cast<char*>(mapping);
+    char* const aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + large_page - 1) &
+                                                  ~std::uintptr_t{large_page - 1});
+    if (aligned != start) ::munmap(start, static_cast<std::size_t>(aligned - start));
+    const std::size_t after = static_cast<std::size_t>(start + mapped + large_page - (aligned + mapped));
+    if (after != 0) ::munmap(aligned + mapped, after);
+    return advised(aligned, mapped);
 }
 
 char* grow_large_buffer(char* buffer, std::size_t size, std::size_t new_size) {
 #ifdef MREMAP_MAYMOVE
     // The system moves the pages instead of copying them.
-    return advised(::mremap(buffer, size, new_size, MREMAP_MAYMOVE), new_size);
+    return advised(::mremap(buffer, mapped_size(size), mapped_size(new_size), MREMAP_MAYMOVE), mapped_size(new_size));
 #else
     char* const grown = allocate_large_buffer(new_size);
     if (grown != nullptr) {
@@ -141,7 +165,7 @@ char* grow_large_buffer(char* buffer, std::size_t size, std::size_t new_size) {
 }
 
 void release_large_buffer(char* buffer, std::size_t size) {
-    if (buffer != nullptr) ::munmap(buffer, size);
+    if (buffer != nullptr) ::munmap(buffer, mapped_size(size));
 }
 
 IoError write_all(StandardStream stream, const char* bytes, std::size_t size) {
