@@ -15,6 +15,8 @@ namespace zep {
 
 namespace {
 
+// The most that the helper checks at a time, so that it is never long behind what has arrived.
+constexpr std::size_t ahead_piece = std::size_t{1} << 20;
 // How far back from the end of what has arrived a cut is looked for. A character or a token is far
 // shorter; in damaged text with no place to cut there, the rest waits for the end.
 constexpr std::size_t cut_lookback = 4096;
@@ -37,7 +39,8 @@ bool two_cores() {
 
 // The helper thread and what it shares with the reading thread.
 struct CheckAhead::Helper {
-    Helper(const SplitCodec& its_codec, std::int64_t its_delta) : codec(its_codec), delta(its_delta) {}
+    Helper(const SplitCodec& its_codec, std::int64_t its_delta, std::size_t its_piece)
+        : codec(its_codec), delta(its_delta), piece(its_piece) {}
 
     // Checks each piece that the reading thread lets it have, until it is stopped.
     void run() {
@@ -45,13 +48,16 @@ struct CheckAhead::Helper {
         for (;;) {
             changed.wait(lock, [&] { return stop || (text != nullptr && ready > checked); });
             if (stop) return;
-            const std::string_view piece(text + checked, ready - checked);
+            std::size_t end = ready;
+            if (end - checked > piece) end = codec.cut({text, ready}, checked + piece);
+            const std::string_view part(text + checked, end - checked);
+            taken = end;
             busy = true;
             lock.unlock();
-            const Verdict found = codec.check(piece, delta);
+            const Verdict found = codec.check(part, delta);
             lock.lock();
             verdict = checked == 0 ? found : codec.join(verdict, found);
-            checked += piece.size();
+            checked = end;
             busy = false;
             changed.notify_all();
         }
@@ -65,13 +71,15 @@ struct CheckAhead::Helper {
 
     const SplitCodec& codec;
     std::int64_t delta;
+    std::size_t piece;  // the most checked at a time
     std::mutex mutex;
     std::condition_variable changed;
     const char* text = nullptr;  // where the text so far lies; null while its bytes move
     std::size_t ready = 0;       // the text up to here may be checked
     std::size_t checked = 0;     // the text up to here is checked...
     Verdict verdict;             // ...with this verdict
-    bool busy = false;           // a piece is being checked
+    std::size_t taken = 0;       // the end of the piece being checked, if any
+    bool busy = false;
     bool stop = false;
     std::jthread thread;  // declared last: started after, and joined before, the rest goes
 };
@@ -96,7 +104,7 @@ void CheckAhead::offer(std::string_view text_so_far) {
             !(two_cores() || sharing_.even_on_one_core)) {
             return;
         }
-        auto helper = std::make_unique<Helper>(*codec, plan_.delta);
+        auto helper = std::make_unique<Helper>(*codec, plan_.delta, sharing_.piece != 0 ? sharing_.piece : ahead_piece);
         try {
             helper->thread = std::jthread([h = helper.get()] { h->run(); });
         } catch (const std::system_error&) {
@@ -129,17 +137,17 @@ void CheckAhead::hold() {
 
 Verdict CheckAhead::finish(std::string_view text) {
     if (plan_.codec == nullptr) return {messages::unknown_mode, 0};
-    std::size_t checked = 0;
-    Verdict verdict;
-    if (helper_) {
-        std::unique_lock lock(helper_->mutex);
-        helper_->stop = true;
-        helper_->settle(lock);
-        checked = helper_->checked;
-        verdict = helper_->verdict;
-    }
-    const Verdict rest = check_on_two_cores(*plan_.codec, text.substr(checked), plan_.delta, sharing_);
-    return checked == 0 ? rest : plan_.codec->join(verdict, rest);
+    if (!helper_) return check_on_two_cores(*plan_.codec, text, plan_.delta, sharing_);
+    Helper& helper = *helper_;
+    std::unique_lock lock(helper.mutex);
+    helper.stop = true;
+    // The rest is checked here while the helper ends the piece it has.
+    const std::size_t from = helper.busy ? helper.taken : helper.checked;
+    lock.unlock();
+    const Verdict rest = check_on_two_cores(*plan_.codec, text.substr(from), plan_.delta, sharing_);
+    lock.lock();
+    helper.settle(lock);
+    return from == 0 ? rest : plan_.codec->join(helper.verdict, rest);
 }
 
 #else

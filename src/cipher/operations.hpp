@@ -41,7 +41,7 @@ struct Verdict {
 // tests share small texts.
 struct Sharing {
     std::size_t smallest = std::size_t{4} << 20;  // shorter texts run on one core
-    std::size_t piece = 0;                        // bytes emitted at a time; 0: the codec's own
+    std::size_t piece = 0;                        // bytes emitted, or checked ahead, at a time; 0: the default
     bool even_on_one_core = false;
 };
 
