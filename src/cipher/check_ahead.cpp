@@ -1,6 +1,7 @@
 #include "cipher/check_ahead.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #if ZEP_THREADS
 #include <condition_variable>
@@ -84,33 +85,30 @@ struct CheckAhead::Helper {
     std::jthread thread;  // declared last: started after, and joined before, the rest goes
 };
 
-CheckAhead::CheckAhead(OperationMode mode, std::int32_t shift, Direction direction, const Sharing& sharing)
-    : plan_(plan_of(mode, shift, direction)), sharing_(sharing) {}
-
-CheckAhead::~CheckAhead() {
-    if (!helper_) return;
+void CheckAhead::let_go() {
     {
         const std::lock_guard lock(helper_->mutex);
         helper_->stop = true;
     }
     helper_->changed.notify_all();
     helper_->thread.join();
+    delete helper_;
 }
 
-void CheckAhead::offer(std::string_view text_so_far) {
-    if (!helper_) {
-        const SplitCodec* const codec = plan_.codec;
-        if (codec == nullptr || codec->cut == nullptr || text_so_far.size() < sharing_.smallest ||
-            !(two_cores() || sharing_.even_on_one_core)) {
+void CheckAhead::offer_ahead(std::string_view text_so_far) {
+    if (helper_ == nullptr) {
+        const Plan plan = plan_of(mode_, shift_, direction_);
+        if (plan.codec == nullptr || plan.codec->cut == nullptr || !(two_cores() || sharing_.even_on_one_core)) {
             return;
         }
-        auto helper = std::make_unique<Helper>(*codec, plan_.delta, sharing_.piece != 0 ? sharing_.piece : ahead_piece);
+        auto helper =
+            std::make_unique<Helper>(*plan.codec, plan.delta, sharing_.piece != 0 ? sharing_.piece : ahead_piece);
         try {
             helper->thread = std::jthread([h = helper.get()] { h->run(); });
         } catch (const std::system_error&) {
             return;  // no thread to be had: the whole text is checked at the end
         }
-        helper_ = std::move(helper);
+        helper_ = helper.release();
     }
     Helper& helper = *helper_;
     std::size_t ready = 0;
@@ -128,44 +126,38 @@ void CheckAhead::offer(std::string_view text_so_far) {
     helper.changed.notify_all();
 }
 
-void CheckAhead::hold() {
-    if (!helper_) return;
+void CheckAhead::hold_helper() {
     std::unique_lock lock(helper_->mutex);
     helper_->text = nullptr;
     helper_->settle(lock);
 }
 
-Verdict CheckAhead::finish(std::string_view text) {
-    if (plan_.codec == nullptr) return {messages::unknown_mode, 0};
-    if (!helper_) return check_on_two_cores(*plan_.codec, text, plan_.delta, sharing_);
+Verdict CheckAhead::finish_ahead(std::string_view text) {
     Helper& helper = *helper_;
     std::unique_lock lock(helper.mutex);
     helper.stop = true;
     // The rest is checked here while the helper ends the piece it has.
     const std::size_t from = helper.busy ? helper.taken : helper.checked;
     lock.unlock();
-    const Verdict rest = check_on_two_cores(*plan_.codec, text.substr(from), plan_.delta, sharing_);
+    const Verdict rest = check_on_two_cores(helper.codec, text.substr(from), helper.delta, sharing_);
     lock.lock();
     helper.settle(lock);
-    return from == 0 ? rest : plan_.codec->join(helper.verdict, rest);
+    return from == 0 ? rest : helper.codec.join(helper.verdict, rest);
 }
 
 #else
 
+// Without threads there is never a helper.
 struct CheckAhead::Helper {};
 
-CheckAhead::CheckAhead(OperationMode mode, std::int32_t shift, Direction direction, const Sharing& sharing)
-    : plan_(plan_of(mode, shift, direction)), sharing_(sharing) {}
+void CheckAhead::let_go() {}
 
-CheckAhead::~CheckAhead() = default;
+void CheckAhead::offer_ahead(std::string_view) {}
 
-void CheckAhead::offer(std::string_view) {}
+void CheckAhead::hold_helper() {}
 
-void CheckAhead::hold() {}
-
-Verdict CheckAhead::finish(std::string_view text) {
-    if (plan_.codec == nullptr) return {messages::unknown_mode, 0};
-    return check_on_two_cores(*plan_.codec, text, plan_.delta, sharing_);
+Verdict CheckAhead::finish_ahead(std::string_view text) {
+    return check_operation(mode_, shift_, direction_, text, sharing_);
 }
 
 #endif

@@ -6,7 +6,6 @@
 // whole text is checked at the end.
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "cipher/operations.hpp"
@@ -16,26 +15,42 @@ namespace zep {
 
 class CheckAhead {
 public:
-    CheckAhead(OperationMode mode, std::int32_t shift, Direction direction, const Sharing& sharing = {});
+    CheckAhead(OperationMode mode, std::int32_t shift, Direction direction, const Sharing& sharing = {})
+        : mode_(mode), shift_(shift), direction_(direction), sharing_(sharing) {}
     // Lets the helper go: returns once it has stopped reading the text.
-    ~CheckAhead();
+    ~CheckAhead() {
+        if (helper_ != nullptr) let_go();
+    }
     CheckAhead(const CheckAhead&) = delete;
     CheckAhead& operator=(const CheckAhead&) = delete;
 
     // The text so far. It only grows; the bytes offered stay unchanged, and in place until `hold`.
-    void offer(std::string_view text_so_far);
+    void offer(std::string_view text_so_far) {
+        if (helper_ != nullptr || text_so_far.size() >= sharing_.smallest) offer_ahead(text_so_far);
+    }
     // The bytes offered are about to move: returns once the helper has stopped reading them. It reads
     // on from the next offer.
-    void hold();
+    void hold() {
+        if (helper_ != nullptr) hold_helper();
+    }
     // The verdict on the whole text, whose first bytes are those offered.
-    [[nodiscard]] Verdict finish(std::string_view text);
+    [[nodiscard]] Verdict finish(std::string_view text) {
+        return helper_ != nullptr ? finish_ahead(text) : check_operation(mode_, shift_, direction_, text, sharing_);
+    }
 
 private:
     struct Helper;
 
-    Plan plan_;
+    void offer_ahead(std::string_view text_so_far);
+    void hold_helper();
+    Verdict finish_ahead(std::string_view text);
+    void let_go();
+
+    OperationMode mode_;
+    std::int32_t shift_;
+    Direction direction_;
     Sharing sharing_;
-    std::unique_ptr<Helper> helper_;  // started once the text is long enough to share
+    Helper* helper_ = nullptr;  // started once the text is long enough to share; owned
 };
 
 }  // namespace zep
