@@ -2,6 +2,8 @@
 
 #if ZEP_THREADS
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -10,6 +12,9 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+#include <immintrin.h>
+#endif
 #endif
 
 namespace zep {
@@ -20,6 +25,18 @@ namespace {
 bool shares(const SplitCodec& codec, const Sharing& sharing, std::size_t size) {
     static const bool two_cores = std::thread::hardware_concurrency() >= 2;
     return codec.cut != nullptr && size >= 2 && size >= sharing.smallest && (two_cores || sharing.even_on_one_core);
+}
+
+// How long a thread watches for its turn before it sleeps: a few times what writing a piece takes.
+constexpr auto watch_time = std::chrono::microseconds(500);
+
+// A moment's pause in a loop that watches memory that another core writes.
+inline void pause() {
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
 }
 
 // Where a piece emitted ahead of its turn waits. Its memory is not cleared first, so only the
@@ -113,9 +130,7 @@ private:
             if (!in_turn) {
                 buffer.clear();
                 codec_.emit(piece(k), delta_, buffer);
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || written_ == k; });
-                if (stop_) return;
+                if (!wait_for_turn(k)) return;
             }
             if (in_turn) {
                 codec_.emit(piece(k), delta_, sink_);
@@ -124,6 +139,23 @@ private:
             }
             finish([&] { written_ = k + 1; });
         }
+    }
+
+    // Waits until every piece before piece k is written; false when the run stops first. The other
+    // thread is writing the piece before, which takes about as long as making one, and a thread put
+    // to sleep takes a good part of that to wake up again: so it watches for its turn a while before
+    // it sleeps.
+    bool wait_for_turn(std::size_t k) {
+        const auto until = std::chrono::steady_clock::now() + watch_time;
+        while (written_.load(std::memory_order_acquire) != k && !stop_.load(std::memory_order_acquire)) {
+            if (std::chrono::steady_clock::now() > until) {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || written_ == k; });
+                break;
+            }
+            pause();
+        }
+        return !stop_.load(std::memory_order_acquire);
     }
 
     [[nodiscard]] std::size_t pieces() const { return bounds_.size() - 1; }
@@ -147,9 +179,10 @@ private:
     ByteSink& sink_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::size_t next_ = 0;     // the first piece that nobody has taken
-    std::size_t written_ = 0;  // the pieces written to the sink
-    bool stop_ = false;
+    // Changed under the mutex, and watched without it.
+    std::size_t next_ = 0;                  // the first piece that nobody has taken
+    std::atomic<std::size_t> written_ = 0;  // the pieces written to the sink
+    std::atomic<bool> stop_ = false;
     std::exception_ptr failure_;
 };
 
