@@ -135,14 +135,23 @@ void CheckAhead::hold_helper() {
 Verdict CheckAhead::finish_ahead(std::string_view text) {
     Helper& helper = *helper_;
     std::unique_lock lock(helper.mutex);
-    helper.stop = true;
-    // The rest is checked here while the helper ends the piece it has.
+    // What the helper has not taken yet, if it is a good part of a piece, is shared: the helper checks
+    // on to about the middle, once it has ended the piece it may have, and this thread the rest.
     const std::size_t from = helper.busy ? helper.taken : helper.checked;
+    std::size_t middle = from;
+    if (text.size() - from >= helper.piece / 4 + 2) {
+        const std::size_t cut = helper.codec.cut(text, from + (text.size() - from) / 2);
+        if (cut < text.size()) middle = cut;
+    }
+    helper.text = text.data();
+    helper.ready = middle;
     lock.unlock();
-    const Verdict rest = check_on_two_cores(helper.codec, text.substr(from), helper.delta, sharing_);
+    helper.changed.notify_all();
+    const Verdict rest = helper.codec.check(text.substr(middle), helper.delta);
     lock.lock();
-    helper.settle(lock);
-    return from == 0 ? rest : helper.codec.join(helper.verdict, rest);
+    helper.changed.wait(lock, [&] { return helper.checked == middle && !helper.busy; });
+    helper.stop = true;
+    return middle == 0 ? rest : helper.codec.join(helper.verdict, rest);
 }
 
 #else
