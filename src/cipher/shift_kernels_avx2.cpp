@@ -11,7 +11,8 @@
 // take one or two bytes is widened through a shuffle table, and one of ASCII and two-byte
 // characters whose images are all ASCII narrowed through another; in a block with a few
 // characters that change length, only those go to the plain character-by-character code, and a
-// block with more goes there whole.
+// block with more goes there whole. For most shifts, a quick look at the lead bytes clears most
+// blocks of such characters first (change_screen_avx2.hpp).
 //
 // Only the functions marked with the target attribute use AVX2, so the rest of this file and the
 // inline functions that it shares with others stay plain x86-64 code.
@@ -29,6 +30,7 @@
 
 #if ZEP_SHIFT_AVX2
 #include "cipher/avx2_bytes.hpp"
+#include "cipher/change_screen_avx2.hpp"
 #include "cipher/narrowing_avx2.hpp"
 #include "cipher/shift_bounds_avx2.hpp"
 #include "cipher/utf8_errors_avx2.hpp"
@@ -152,6 +154,7 @@ public:
     ZEP_AVX2 explicit Emitter(std::int64_t delta) : delta_(delta) {
         const CodePointSet changed = changed_by(delta);
         changed_ = vector_set(changed);
+        quick_ = change_screen(changed);
         ByteBound bounds[std::tuple_size_v<decltype(changed.flips)>];
         for (std::size_t i = 0; i < changed.count; ++i) bounds[i] = byte_bound(changed.flips[i]);
         screen_ = screen_of(bounds, changed.count);
@@ -219,7 +222,8 @@ public:
                     open = false;
                     continue;
                 }
-                const std::uint32_t changed = changed_characters(at, input, pairs_left);
+                const std::uint32_t changed =
+                    quick_.usable && surely_none(quick_, at, input) ? 0 : changed_characters(at, input, pairs_left);
                 if (changed == 0) {
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), add_in_place(at, input));
                     at += block, out += block, open = true;
@@ -369,6 +373,7 @@ private:
 
     std::int64_t delta_;
     VectorSet changed_{};
+    ChangeScreen quick_;
     Screen screen_;
     bool single_ = false;
     bool double_ = false;
