@@ -31,11 +31,6 @@ std::size_t last_cut(const SplitCodec& codec, std::string_view text, std::size_t
     return cut < text.size() ? cut : from;
 }
 
-bool two_cores() {
-    static const bool two = std::thread::hardware_concurrency() >= 2;
-    return two;
-}
-
 }  // namespace
 
 // The helper thread and what it shares with the reading thread.
@@ -98,9 +93,7 @@ void CheckAhead::let_go() {
 void CheckAhead::offer_ahead(std::string_view text_so_far) {
     if (helper_ == nullptr) {
         const Plan plan = plan_of(mode_, shift_, direction_);
-        if (plan.codec == nullptr || plan.codec->cut == nullptr || !(two_cores() || sharing_.even_on_one_core)) {
-            return;
-        }
+        if (plan.codec == nullptr || !shares(*plan.codec, sharing_, text_so_far.size())) return;
         auto helper =
             std::make_unique<Helper>(*plan.codec, plan.delta, sharing_.piece != 0 ? sharing_.piece : ahead_piece);
         try {

@@ -22,11 +22,6 @@ namespace zep {
 #if ZEP_THREADS
 namespace {
 
-bool shares(const SplitCodec& codec, const Sharing& sharing, std::size_t size) {
-    static const bool two_cores = std::thread::hardware_concurrency() >= 2;
-    return codec.cut != nullptr && size >= 2 && size >= sharing.smallest && (two_cores || sharing.even_on_one_core);
-}
-
 // How long a thread watches for its turn before it sleeps: a few times what writing a piece takes.
 constexpr auto watch_time = std::chrono::microseconds(500);
 
@@ -188,6 +183,11 @@ private:
 
 }  // namespace
 
+bool shares(const SplitCodec& codec, const Sharing& sharing, std::size_t size) {
+    static const bool two_cores = std::thread::hardware_concurrency() >= 2;
+    return codec.cut != nullptr && size >= 2 && size >= sharing.smallest && (two_cores || sharing.even_on_one_core);
+}
+
 Verdict check_on_two_cores(const SplitCodec& codec, std::string_view text, std::int64_t delta, const Sharing& sharing) {
     if (!shares(codec, sharing, text.size())) return codec.check(text, delta);
     const std::size_t cut = codec.cut(text, text.size() / 2);
@@ -228,6 +228,10 @@ void emit_on_two_cores(const SplitCodec& codec, std::string_view text, std::int6
 }
 
 #else
+
+bool shares(const SplitCodec&, const Sharing&, std::size_t) {
+    return false;
+}
 
 Verdict check_on_two_cores(const SplitCodec& codec, std::string_view text, std::int64_t delta, const Sharing&) {
     return codec.check(text, delta);

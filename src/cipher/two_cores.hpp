@@ -34,6 +34,10 @@ struct Plan {
 };
 [[nodiscard]] Plan plan_of(OperationMode mode, std::int32_t shift, Direction direction);
 
+// Whether a text of `size` bytes is shared out between two cores: one long enough, with a codec that
+// can be cut, on a build with threads and a machine with two cores (or, for tests, even on one).
+[[nodiscard]] bool shares(const SplitCodec& codec, const Sharing& sharing, std::size_t size);
+
 [[nodiscard]] Verdict check_on_two_cores(const SplitCodec& codec, std::string_view text, std::int64_t delta,
                                          const Sharing& sharing);
 void emit_on_two_cores(const SplitCodec& codec, std::string_view text, std::int64_t delta, ByteSink& sink,
