@@ -70,8 +70,7 @@ char* advised(void* mapping, std::size_t size) {
 int main() {
     std::size_t capacity = prepare_input();
     std::size_t size = 0;
-    char* buffer =
-        advised(map_aligned(capacity), capacity);
+    char* buffer = advised(map_aligned(capacity), capacity);
     if (buffer == nullptr) return 1;
     for (;;) {
         if (size == capacity) {
