@@ -12,9 +12,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
-#include <immintrin.h>
-#endif
 #endif
 
 namespace zep {
@@ -24,15 +21,6 @@ namespace {
 
 // How long a thread watches for its turn before it sleeps: a few times what writing a piece takes.
 constexpr auto watch_time = std::chrono::microseconds(500);
-
-// A moment's pause in a loop that watches memory that another core writes.
-inline void pause() {
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
 
 // Where a piece emitted ahead of its turn waits. Its memory is not cleared first, so only the
 // pages written are ever touched, and they serve the next piece again.
@@ -148,7 +136,8 @@ private:
                 changed_.wait(lock, [&] { return stop_ || written_ == k; });
                 break;
             }
-            pause();
+            // Lets the other thread run where both share one processor.
+            std::this_thread::yield();
         }
         return !stop_.load(std::memory_order_acquire);
     }
