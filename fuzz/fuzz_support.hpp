@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cipher/check_ahead.hpp"
 #include "cipher/operations.hpp"
 #include "cipher/shift_level.hpp"
 #include "console/byte_sink.hpp"
@@ -103,12 +104,19 @@ private:
 };
 
 // The text shared out between two cores in pieces of 1 to 16 bytes must give the verdict and the
-// output that one core gave.
+// output that one core gave; so must a check ahead that is offered the text as it arrives, 1 to 13
+// bytes at a time.
 inline void compare_shared(zep::OperationMode mode, std::int32_t shift, zep::Direction direction, std::string_view text,
                            const zep::Verdict& verdict, std::string_view output) {
     const zep::Sharing sharing{2, 1 + text.size() % 16, true};
     const zep::Verdict shared = zep::check_operation(mode, shift, direction, text, sharing);
     FUZZ_CHECK(shared.error == verdict.error);
+    zep::CheckAhead ahead(mode, shift, direction, sharing);
+    const std::size_t step = 1 + text.size() % 13;
+    for (std::size_t arrived = step; arrived < text.size(); arrived += step) ahead.offer(text.substr(0, arrived));
+    const zep::Verdict checked_ahead = ahead.finish(text);
+    FUZZ_CHECK(checked_ahead.error == verdict.error);
+    FUZZ_CHECK(!verdict.ok() || checked_ahead.output_size == verdict.output_size);
     if (!verdict.ok()) return;
     FUZZ_CHECK(shared.output_size == verdict.output_size);
     ExactSink sink;
