@@ -27,6 +27,19 @@ struct ChangeBytes {
     std::array<std::array<unsigned char, 2>, 6> pair{};
 };
 
+// Adds `value` to the first `count` entries of `list` unless it is there; false when it is not and
+// the list is full.
+template <typename T, std::size_t N>
+constexpr bool add_once(std::array<T, N>& list, std::size_t& count, const T& value) {
+    if (std::find(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(count), value) !=
+        list.begin() + static_cast<std::ptrdiff_t>(count)) {
+        return true;
+    }
+    if (count == N) return false;
+    list[count++] = value;
+    return true;
+}
+
 [[nodiscard]] constexpr ChangeBytes change_bytes(const CodePointSet& set) {
     // A window wider than this is not enumerated.
     constexpr std::uint32_t widest = 256;
@@ -47,24 +60,13 @@ struct ChangeBytes {
                     bytes.ascii_low = std::min(bytes.ascii_low, static_cast<unsigned char>(c));
                     bytes.ascii_high = std::max(bytes.ascii_high, static_cast<unsigned char>(c));
                 } else if (c < 0x800) {
-                    const auto lead = static_cast<unsigned char>(0xC0 | c >> 6);
-                    if (std::find(bytes.lead.begin(), bytes.lead.begin() + bytes.leads, lead) !=
-                        bytes.lead.begin() + bytes.leads) {
-                        continue;
-                    }
-                    if (bytes.leads == bytes.lead.size()) return {};
-                    bytes.lead[bytes.leads++] = lead;
+                    if (!add_once(bytes.lead, bytes.leads, static_cast<unsigned char>(0xC0 | c >> 6))) return {};
                 } else {
                     const bool three = c < 0x10000;
                     const std::array<unsigned char, 2> pair{
                         static_cast<unsigned char>(three ? 0xE0 | c >> 12 : 0xF0 | c >> 18),
                         static_cast<unsigned char>(0x80 | (c >> (three ? 6 : 12) & 0x3F))};
-                    if (std::find(bytes.pair.begin(), bytes.pair.begin() + bytes.pairs, pair) !=
-                        bytes.pair.begin() + bytes.pairs) {
-                        continue;
-                    }
-                    if (bytes.pairs == bytes.pair.size()) return {};
-                    bytes.pair[bytes.pairs++] = pair;
+                    if (!add_once(bytes.pair, bytes.pairs, pair)) return {};
                 }
             }
         }

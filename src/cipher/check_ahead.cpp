@@ -104,17 +104,10 @@ void CheckAhead::offer_ahead(std::string_view text_so_far) {
         helper_ = helper.release();
     }
     Helper& helper = *helper_;
-    std::size_t ready = 0;
-    {
-        const std::lock_guard lock(helper.mutex);
-        ready = helper.ready;
-    }
-    // Only this thread moves `ready`, so the cut is looked for without the lock.
-    const std::size_t cut = last_cut(helper.codec, text_so_far, ready);
     {
         const std::lock_guard lock(helper.mutex);
         helper.text = text_so_far.data();
-        helper.ready = cut;
+        helper.ready = last_cut(helper.codec, text_so_far, helper.ready);
     }
     helper.changed.notify_all();
 }
