@@ -190,20 +190,21 @@ public:
 
     ZEP_AVX2 void run(std::string_view text, ByteSink& sink) const {
         constexpr std::size_t chunk_size = 64 * block;
-        // A byte grows to at most four, and the last character may reach three bytes past the chunk.
-        static_assert((chunk_size + 3) * 4 <= ByteSink::largest_reservation);
+        // A chunk's last block may start just before its end, and the plain code may then take the
+        // last bytes of the text; a byte grows to at most four.
+        constexpr std::size_t most_read = chunk_size + 2 * (block + lookahead);
+        static_assert(most_read * 4 <= ByteSink::largest_reservation);
         const auto* at = reinterpret_cast<const unsigned char*>(text.data());
         const unsigned char* const end = at + text.size();
         int pairs_left = 0;
         while (at < end) {
-            const std::size_t chunk = std::min(chunk_size, static_cast<std::size_t>(end - at));
-            char* out = sink.reserve((chunk + 3) * 4);
-            const unsigned char* const chunk_end = at + chunk;
+            char* out = sink.reserve(std::min(most_read, static_cast<std::size_t>(end - at)) * 4);
+            const unsigned char* const chunk_end = at + std::min(chunk_size, static_cast<std::size_t>(end - at));
             // The last block wrote one byte per byte and may have left its last character open.
             bool open = false;
-            // The plain code may end a block up to three bytes past its end, and so past chunk_end.
-            while (chunk_end - at >= static_cast<std::ptrdiff_t>(block) &&
-                   end - at >= static_cast<std::ptrdiff_t>(block + lookahead)) {
+            // Blocks do not stop at the end of the chunk, so that the plain code is left only the
+            // last bytes of the text.
+            while (at < chunk_end && end - at >= static_cast<std::ptrdiff_t>(block + lookahead)) {
                 _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
                 const __m256i input = load(at);
                 if (bits_of(input) == 0) {
@@ -238,8 +239,13 @@ public:
                 at = emit_characters(at, stop, end, delta_, out);
                 open = false;
             }
-            if (open) back_to_character_start(at, out);
-            at = emit_characters(at, chunk_end, end, delta_, out);
+            // A character left open is written again whole, within the room of this chunk.
+            if (open) {
+                back_to_character_start(at, out);
+                at = emit_characters(at, at + 1, end, delta_, out);
+            }
+            if (end - at < static_cast<std::ptrdiff_t>(block + lookahead))
+                at = emit_characters(at, end, end, delta_, out);
             sink.commit(out);
         }
     }
