@@ -152,7 +152,7 @@ constexpr auto widening = [] {
 class Emitter {
 public:
     ZEP_AVX2 explicit Emitter(std::int64_t delta) : delta_(delta) {
-        const CodePointSet changed = changed_by(delta);
+        const CodePointSet changed = resized_in_checked_text(delta);
         changed_ = vector_set(changed);
         quick_ = change_screen(changed);
         ByteBound bounds[std::tuple_size_v<decltype(changed.flips)>];

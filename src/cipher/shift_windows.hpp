@@ -48,8 +48,20 @@ struct CodePointSet {
     std::array<std::uint32_t, 10> flips{};
 };
 
+// Whether a character belongs to a set; `either` where no text that reaches the set's user holds
+// it, so that the set takes whichever side saves a flip.
+enum class Member { no, yes, either };
+
+constexpr Member member_of(bool has) {
+    return has ? Member::yes : Member::no;
+}
+constexpr Member member_of(Member member) {
+    return member;
+}
+
 // The moves of `delta` after which a code point may change in a way that matters: its own length
-// boundaries, those of its image, and the edges of the scalar values seen from the input.
+// boundaries, those of its image, and the edges of the scalar values seen from the input. The
+// property gives a bool or a Member.
 template <typename Property>
 [[nodiscard]] constexpr CodePointSet code_point_set(std::int64_t delta, Property has) {
     const std::int64_t candidates[] = {
@@ -66,7 +78,7 @@ template <typename Property>
     starts[n] = code_space_end;
 
     CodePointSet set;
-    set.at_zero = has(0);
+    set.at_zero = member_of(has(0)) == Member::yes;
     bool current = set.at_zero;
     for (std::size_t i = 0; i < n; ++i) {
         // No input holds a surrogate: a piece that starts among them is tested at 0xE000 and
@@ -74,7 +86,8 @@ template <typename Property>
         std::int64_t first = starts[i];
         if (first >= 0xD800 && first <= 0xDFFF) first = 0xE000;
         if (first >= starts[i + 1]) continue;
-        if (has(first) != current) {
+        const Member member = member_of(has(first));
+        if (member != Member::either && (member == Member::yes) != current) {
             current = !current;
             set.flips[set.count++] = static_cast<std::uint32_t>(first);
         }
@@ -88,12 +101,14 @@ template <typename Property>
         delta, [delta](std::int64_t code_point) { return !is_valid_shifted_code_point(code_point + delta); });
 }
 
-// The characters that `delta` moves off the scalar values or into another UTF-8 length.
-[[nodiscard]] constexpr CodePointSet changed_by(std::int64_t delta) {
+// The characters that `delta` moves into another UTF-8 length, in a text that passed the check: it
+// holds no character whose image is no scalar value.
+[[nodiscard]] constexpr CodePointSet resized_in_checked_text(std::int64_t delta) {
     return code_point_set(delta, [delta](std::int64_t code_point) {
         const std::int64_t next = code_point + delta;
-        return !is_valid_shifted_code_point(next) || encoded_length(static_cast<std::uint32_t>(next)) !=
-                                                         encoded_length(static_cast<std::uint32_t>(code_point));
+        if (!is_valid_shifted_code_point(next)) return Member::either;
+        return member_of(encoded_length(static_cast<std::uint32_t>(next)) !=
+                         encoded_length(static_cast<std::uint32_t>(code_point)));
     });
 }
 
