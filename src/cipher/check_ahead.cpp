@@ -93,7 +93,8 @@ void CheckAhead::let_go() {
 void CheckAhead::offer_ahead(std::string_view text_so_far) {
     if (helper_ == nullptr) {
         const Plan plan = plan_of(mode_, shift_, direction_);
-        if (plan.codec == nullptr || !shares(*plan.codec, sharing_, text_so_far.size())) return;
+        // Whether the line would be shared once it is long enough.
+        if (plan.codec == nullptr || !shares(*plan.codec, sharing_, sharing_.smallest)) return;
         auto helper =
             std::make_unique<Helper>(*plan.codec, plan.delta, sharing_.piece != 0 ? sharing_.piece : ahead_piece);
         try {

@@ -5,6 +5,7 @@
 // one that a check of the whole text gives. Without threads, on one core, or for a short text, the
 // whole text is checked at the end.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -26,7 +27,7 @@ public:
 
     // The text so far. It only grows; the bytes offered stay unchanged, and in place until `hold`.
     void offer(std::string_view text_so_far) {
-        if (helper_ != nullptr || text_so_far.size() >= sharing_.smallest) offer_ahead(text_so_far);
+        if (helper_ != nullptr || text_so_far.size() >= start_at()) offer_ahead(text_so_far);
     }
     // The bytes offered are about to move: returns once the helper has stopped reading them. It reads
     // on from the next offer.
@@ -40,6 +41,10 @@ public:
 
 private:
     struct Helper;
+
+    // A line a quarter as long as a text worth sharing is likely to grow into one, and the helper
+    // starts then: one that started only once the line was long enough would begin that far behind.
+    [[nodiscard]] std::size_t start_at() const { return sharing_.smallest / 4; }
 
     void offer_ahead(std::string_view text_so_far);
     void hold_helper();
