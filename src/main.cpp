@@ -3,10 +3,12 @@
 
 #include <new>
 
+#include "cipher/two_cores.hpp"
 #include "command_line.hpp"
 #include "console/arguments.hpp"
 #include "console/fault_report.hpp"
 #include "console/streams.hpp"
+#include "console/system_io.hpp"
 #include "menu/menu.hpp"
 
 namespace zep {
@@ -14,6 +16,8 @@ namespace {
 
 int run(const ProgramArguments& arguments) {
     prepare_standard_streams();
+    // A process held to one processor gains nothing from a second thread, and pays for it.
+    use_processors(allowed_processors());
     try {
         OutputStream out(StandardStream::Output);
         int status = 0;

@@ -172,8 +172,18 @@ private:
 
 }  // namespace
 
+namespace {
+std::atomic<unsigned> processors_told = 0;
+}  // namespace
+
+void use_processors(unsigned count) {
+    processors_told.store(count, std::memory_order_relaxed);
+}
+
 bool shares(const SplitCodec& codec, const Sharing& sharing, std::size_t size) {
-    static const bool two_cores = std::thread::hardware_concurrency() >= 2;
+    static const unsigned machine_processors = std::thread::hardware_concurrency();
+    const unsigned told = processors_told.load(std::memory_order_relaxed);
+    const bool two_cores = (told != 0 ? told : machine_processors) >= 2;
     return codec.cut != nullptr && size >= 2 && size >= sharing.smallest && (two_cores || sharing.even_on_one_core);
 }
 
@@ -217,6 +227,8 @@ void emit_on_two_cores(const SplitCodec& codec, std::string_view text, std::int6
 }
 
 #else
+
+void use_processors(unsigned) {}
 
 bool shares(const SplitCodec&, const Sharing&, std::size_t) {
     return false;

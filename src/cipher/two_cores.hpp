@@ -34,8 +34,12 @@ struct Plan {
 };
 [[nodiscard]] Plan plan_of(OperationMode mode, std::int32_t shift, Direction direction);
 
+// The processors that texts may be shared among. Until told, the machine's count; the program sets
+// it once at start-up from the processors that it may run on, and 0 goes back to the machine's.
+void use_processors(unsigned count);
+
 // Whether a text of `size` bytes is shared out between two cores: one long enough, with a codec that
-// can be cut, on a build with threads and a machine with two cores (or, for tests, even on one).
+// can be cut, on a build with threads and two processors to use (or, for tests, even on one).
 [[nodiscard]] bool shares(const SplitCodec& codec, const Sharing& sharing, std::size_t size);
 
 [[nodiscard]] Verdict check_on_two_cores(const SplitCodec& codec, std::string_view text, std::int64_t delta,

@@ -1,6 +1,7 @@
 #pragma once
-// The few calls to the operating system that the standard streams need: raw bytes in and out, and
-// what went wrong when they could not be moved. One implementation per platform.
+// The few calls to the operating system that the program needs: raw bytes in and out of the
+// standard streams, what went wrong when they could not be moved, memory for large buffers, and
+// the processors the program may use. One implementation per platform.
 
 #include <cstddef>
 
@@ -65,6 +66,10 @@ void release_large_buffer(char* buffer, std::size_t size);
 // Writes all of `bytes` to standard output or standard error, waiting while a non-blocking stream
 // is full.
 [[nodiscard]] IoError write_all(StandardStream stream, const char* bytes, std::size_t size);
+
+// How many processors this process may run on: those its affinity allows, which a container or
+// `taskset` may hold to fewer than the machine has. At least 1.
+[[nodiscard]] unsigned allowed_processors();
 
 // True when standard output is a pipe whose reader has gone. Costs one system call; false where
 // the system cannot tell without writing.

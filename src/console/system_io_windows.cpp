@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -224,6 +225,17 @@ IoError write_all(StandardStream stream, const char* bytes, std::size_t size) {
 // A pipe's reader that has gone shows only when a write fails.
 bool output_reader_gone() {
     return false;
+}
+
+unsigned allowed_processors() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        return static_cast<unsigned>(std::popcount(process));
+    }
+    SYSTEM_INFO system_info{};
+    GetSystemInfo(&system_info);
+    return std::max<DWORD>(1, system_info.dwNumberOfProcessors);
 }
 
 }  // namespace zep

@@ -128,6 +128,23 @@ TEST_P(SharedText, CheckedAheadGivesWhatOneCoreGives) {
     }
 }
 
+// A text is shared only where the program may use two processors, whatever the machine has: a
+// process held to one runs everything on the calling thread.
+TEST(TwoCores, SharesOnlyWithTwoProcessorsToUse) {
+    const struct Restore {
+        ~Restore() { use_processors(0); }
+    } restore;
+    const SplitCodec& codec = *plan_of(OperationMode::Encrypt, 3, Direction::Forward).codec;
+    const Sharing by_default;
+    const std::size_t large = by_default.smallest;
+    use_processors(1);
+    EXPECT_FALSE(shares(codec, by_default, large));
+    EXPECT_TRUE(shares(codec, in_pieces(4096), large)) << "tests may still share on one";
+    use_processors(2);
+    EXPECT_TRUE(shares(codec, by_default, large));
+    EXPECT_FALSE(shares(codec, by_default, large - 1));
+}
+
 // A check left unfinished, as when the reading fails, lets its helper go: the text is overwritten
 // and freed at once, which the thread and address sanitizers report if the helper still reads it.
 TEST(TwoCores, UnfinishedCheckAheadLetsTheTextGo) {
