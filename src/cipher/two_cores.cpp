@@ -22,6 +22,9 @@ namespace {
 // How long a thread watches for its turn before it sleeps: a few times what writing a piece takes.
 constexpr auto watch_time = std::chrono::microseconds(500);
 
+// What the program said of the processors it may use; 0 until then.
+std::atomic<unsigned> processors_told = 0;
+
 // Where a piece emitted ahead of its turn waits. Its memory is not cleared first, so only the
 // pages written are ever touched, and they serve the next piece again.
 class PieceBuffer final : public ByteSink {
@@ -170,10 +173,6 @@ private:
     std::exception_ptr failure_;
 };
 
-}  // namespace
-
-namespace {
-std::atomic<unsigned> processors_told = 0;
 }  // namespace
 
 void use_processors(unsigned count) {
