@@ -55,13 +55,10 @@ enum class Member { no, yes, either };
 constexpr Member member_of(bool has) {
     return has ? Member::yes : Member::no;
 }
-constexpr Member member_of(Member member) {
-    return member;
-}
 
 // The moves of `delta` after which a code point may change in a way that matters: its own length
 // boundaries, those of its image, and the edges of the scalar values seen from the input. The
-// property gives a bool or a Member.
+// property gives each code point's Member.
 template <typename Property>
 [[nodiscard]] constexpr CodePointSet code_point_set(std::int64_t delta, Property has) {
     const std::int64_t candidates[] = {
@@ -78,7 +75,7 @@ template <typename Property>
     starts[n] = code_space_end;
 
     CodePointSet set;
-    set.at_zero = member_of(has(0)) == Member::yes;
+    set.at_zero = has(0) == Member::yes;
     bool current = set.at_zero;
     for (std::size_t i = 0; i < n; ++i) {
         // No input holds a surrogate: a piece that starts among them is tested at 0xE000 and
@@ -86,7 +83,7 @@ template <typename Property>
         std::int64_t first = starts[i];
         if (first >= 0xD800 && first <= 0xDFFF) first = 0xE000;
         if (first >= starts[i + 1]) continue;
-        const Member member = member_of(has(first));
+        const Member member = has(first);
         if (member != Member::either && (member == Member::yes) != current) {
             current = !current;
             set.flips[set.count++] = static_cast<std::uint32_t>(first);
@@ -97,8 +94,9 @@ template <typename Property>
 
 // The characters whose image under `delta` is no scalar value.
 [[nodiscard]] constexpr CodePointSet moved_off_scalar_values(std::int64_t delta) {
-    return code_point_set(
-        delta, [delta](std::int64_t code_point) { return !is_valid_shifted_code_point(code_point + delta); });
+    return code_point_set(delta, [delta](std::int64_t code_point) {
+        return member_of(!is_valid_shifted_code_point(code_point + delta));
+    });
 }
 
 // The characters that `delta` moves into another UTF-8 length, in a text that passed the check: it
