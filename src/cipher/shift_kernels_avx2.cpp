@@ -164,6 +164,7 @@ public:
         const std::int64_t double_top = 0x7FF - delta > 0x7F ? 0x7F : 0x7FF - delta;
         single_ = lowest <= single_top;
         double_ = lowest <= double_top;
+        widening_ = single_ && double_ && single_top < double_top;
         lowest_ = bytes_of(static_cast<int>(single_ || double_ ? lowest : 0));
         single_top_ = bytes_of(static_cast<int>(single_ ? single_top : 0));
         double_top_ = bytes_of(static_cast<int>(double_ ? double_top : 0));
@@ -197,9 +198,17 @@ public:
         const auto* at = reinterpret_cast<const unsigned char*>(text.data());
         const unsigned char* const end = at + text.size();
         int pairs_left = 0;
+        // The last chunk's blocks of ASCII that stayed one byte a character, and those widened.
+        int plain = 0, reshaped = 0;
         while (at < end) {
             char* out = sink.reserve(std::min(most_read, static_cast<std::size_t>(end - at)) * 4);
             const unsigned char* const chunk_end = at + std::min(chunk_size, static_cast<std::size_t>(end - at));
+            // Where both kinds are common and follow each other at random, as in random ASCII or
+            // source code with braces and shift 3, the branch between them goes wrong about every
+            // other block, which costs more than widening the plain blocks too. (Narrowing plain
+            // blocks costs more than the branch does.)
+            const bool one_path = reshaped != 0 && 4 * reshaped >= plain + reshaped;
+            plain = reshaped = 0;
             // The last block wrote one byte per byte and may have left its last character open.
             bool open = false;
             // Blocks do not stop at the end of the chunk, so that the plain code is left only the
@@ -207,15 +216,26 @@ public:
             while (at < chunk_end && end - at >= static_cast<std::ptrdiff_t>(block + lookahead)) {
                 _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
                 const __m256i input = load(at);
-                if (bits_of(input) == 0) {
+                const bool ascii = bits_of(input) == 0;
+                if (ascii && one_path && widening_ && within(input, double_top_)) {
+                    // Counted without a branch on it.
+                    const bool stays = within(input, single_top_);
+                    plain += stays, reshaped += !stays;
+                    out = widen(at, out);
+                    at += block, open = false;
+                    continue;
+                }
+                if (ascii) {
                     if (single_ && within(input, single_top_)) {
                         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_add_epi8(input, byte_delta_));
                         at += block, out += block, open = false;
+                        ++plain;
                         continue;
                     }
                     if (double_ && within(input, double_top_)) {
                         out = widen(at, out);
                         at += block, open = false;
+                        ++reshaped;
                         continue;
                     }
                 }
@@ -383,6 +403,7 @@ private:
     Screen screen_;
     bool single_ = false;
     bool double_ = false;
+    bool widening_ = false;  // some ASCII stays one byte, some takes two
     bool narrow_ = false;
     __m256i narrow_lead_, narrow_second_;
     __m256i lowest_, single_top_, double_top_, byte_delta_;

@@ -148,6 +148,42 @@ void for_each_narrowing_case(Visit&& visit) {
     }
 }
 
+// Long texts of printable ASCII in which the share of blocks holding a character that a forward
+// shift widens changes from one stretch of 2 KiB to the next (none, a few, half, nearly all,
+// all), so that the emitter meets every mix of plain and widened blocks and switches between its
+// ways of taking them; now and then a two- or three-byte character breaks a block.
+template <typename Visit>
+void for_each_mixed_ascii_case(Visit&& visit) {
+    constexpr std::size_t stretch = 2048, block = 32;
+    constexpr unsigned shares_in_eight[] = {0, 1, 4, 7, 8, 2, 0, 6, 3};
+    std::uint32_t state = 2026;
+    const auto next = [&state](std::uint32_t bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % bound;
+    };
+    for (const std::int32_t shift : {3, 7, 0x21, 0x5F}) {
+        // Bytes at or above 0x80 - shift widen.
+        const auto first_wide = static_cast<std::uint32_t>(0x80 - shift);
+        for (unsigned variant = 0; variant < 6; ++variant) {
+            std::string text;
+            for (std::size_t s = 0; s < std::size(shares_in_eight); ++s) {
+                const unsigned share = shares_in_eight[(s + variant) % std::size(shares_in_eight)];
+                for (std::size_t b = 0; b < stretch / block; ++b) {
+                    const bool wide = next(8) < share;
+                    for (std::size_t i = 0; i < block; ++i) {
+                        text += static_cast<char>(0x20 + next(first_wide - 0x20));
+                    }
+                    if (wide)
+                        text[text.size() - 1 - next(block)] = static_cast<char>(first_wide + next(0x7F - first_wide));
+                    if (next(97) == 0) text += reference::encode(next(2) == 0 ? 0xE9 : 0x4E2D);
+                }
+            }
+            text.resize(text.size() - variant * 5);
+            visit(text, shift);
+        }
+    }
+}
+
 // A text of all four lengths, damaged at every position: a byte replaced by one that breaks it,
 // the text cut there, or an ill-formed sequence put in. Some shifts also move characters out of
 // range, which the damage must outrank.

@@ -1,5 +1,5 @@
-// Every shift level that this processor runs against the plain rules, on the block-edge, window
-// and damaged cases. Prints one line per level and exits with 1 at the first difference.
+// Every shift level that this processor runs against the plain rules, on the block-edge, window,
+// mixed ASCII and damaged cases. Prints one line per level and exits with 1 at the first difference.
 
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +50,7 @@ int main() {
         const auto visit = [&tally](const std::string& text, std::int32_t shift) { compare(tally, text, shift); };
         zep::cases::for_each_block_edge_case(visit);
         zep::cases::for_each_window_boundary_case(visit);
+        zep::cases::for_each_mixed_ascii_case(visit);
         zep::cases::for_each_damaged_case(visit);
         const std::string name(zep::shift_level_name(level));
         std::printf("%s: %s after %zu cases\n", name.c_str(), tally.failed ? "DIFFERS" : "agrees", tally.cases);

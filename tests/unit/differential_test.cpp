@@ -123,6 +123,10 @@ TEST_P(ShiftLevels, TwoByteCharactersThatBecomeAsciiAtBlockAndChunkEdges) {
     cases::for_each_narrowing_case(until_a_failure);
 }
 
+TEST_P(ShiftLevels, AsciiWithEveryShareOfWidenedBlocks) {
+    cases::for_each_mixed_ascii_case(until_a_failure);
+}
+
 TEST_P(ShiftLevels, DamagedTextsFailAsInvalidUtf8) {
     cases::for_each_damaged_case(until_a_failure);
 }
