@@ -7,7 +7,7 @@ import operator
 import statistics
 
 from .runner import Run
-from .works import MAIN, Check, Work
+from .works import FLOOR, MAIN, Check, Work
 
 MIB = 2**20
 COMPARE = {">=": operator.ge, "<=": operator.le}
@@ -40,6 +40,7 @@ class Judged:
     value: float
     label: str  # what the figure is, in words
     passed: bool
+    context: str = ""  # a figure beside it that helps to read it, judged by nothing
 
 
 def _figure(check: Check, result: Result, by_name: dict[str, Result]) -> tuple[float, str]:
@@ -52,10 +53,21 @@ def _figure(check: Check, result: Result, by_name: dict[str, Result]) -> tuple[f
         return (main.peak_rss_bytes or 0) / result.work.line_bytes, "peak memory ÷ line"
     if check.measure == "scaling":
         smaller = by_name[check.row]
-        per_byte = main.median_seconds / result.work.line_bytes
-        return per_byte / (smaller.stats[MAIN].median_seconds / smaller.work.line_bytes), \
-            f"time per byte ÷ that at {_size_of(smaller.work)}"
+        return _per_byte_ratio(result, smaller, MAIN), f"time per byte ÷ that at {_size_of(smaller.work)}"
     return result.work.amount / main.median_seconds, result.work.unit
+
+
+def _per_byte_ratio(larger: Result, smaller: Result, label: str) -> float:
+    return (larger.stats[label].median_seconds / larger.work.line_bytes) / \
+        (smaller.stats[label].median_seconds / smaller.work.line_bytes)
+
+
+def _context(check: Check, result: Result, by_name: dict[str, Result]) -> str:
+    """For the time per byte, the floor's own: where fresh memory costs more per byte for the larger
+    line, the floor shows it too."""
+    if check.measure != "scaling" or FLOOR not in result.stats or FLOOR not in by_name[check.row].stats:
+        return ""
+    return f"the floor's: {_per_byte_ratio(result, by_name[check.row], FLOOR):.2f}×"
 
 
 def _size_of(work: Work) -> str:
@@ -72,7 +84,8 @@ def judge(results: list[Result]) -> list[Judged]:
             if check.measure == "scaling" and check.row not in by_name:
                 continue
             value, label = _figure(check, result, by_name)
-            judged.append(Judged(result, check, value, label, COMPARE[check.comparison](value, check.limit)))
+            judged.append(Judged(result, check, value, label, COMPARE[check.comparison](value, check.limit),
+                                 _context(check, result, by_name)))
     return judged
 
 
@@ -116,7 +129,8 @@ def rows(judged: list[Judged], with_results: bool) -> list[list[str]]:
         against = check.row if check.row in result.stats and check.row != MAIN else ""
         its = _seconds(result.stats[against].median_seconds) if against else ""
         verdict = ("PASS" if item.passed else "FAIL") if with_results else "-"
-        table.append(row + [against, its, f"{item.label} = {shown(item)}", target(check), verdict])
+        figure = f"{item.label} = {shown(item)}" + (f" ({item.context})" if item.context else "")
+        table.append(row + [against, its, figure, target(check), verdict])
     return table
 
 
