@@ -72,22 +72,23 @@ void run_stream(benchmark::State& state, OperationMode mode, MakeText make, bool
 
 // One pass of the code-point shift, check or emit, at one level of the kernels: on the sample
 // text for Encrypt, on what Encrypt makes of it for Decrypt.
-void run_level(benchmark::State& state, zep::ShiftLevel level, OperationMode mode, bool emit, MakeText make) {
+void run_level(benchmark::State& state, zep::ShiftLevel level, OperationMode mode, bool emit, MakeText make,
+               std::int32_t by) {
     std::string input = make(static_cast<std::size_t>(state.range(0)));
     if (mode == OperationMode::Decrypt)
-        input = zep::execute_operation(OperationMode::Encrypt, shift, direction, input, one_core).output;
+        input = zep::execute_operation(OperationMode::Encrypt, by, direction, input, one_core).output;
     const zep::ShiftLevel chosen = zep::shift_level();
     zep::force_shift_level(level);
-    const zep::Verdict verdict = zep::check_operation(mode, shift, direction, input, one_core);
+    const zep::Verdict verdict = zep::check_operation(mode, by, direction, input, one_core);
     if (!verdict.ok()) state.SkipWithError(std::string(verdict.error).c_str());
     for (auto _ : state) {
         if (!verdict.ok()) break;
         if (emit) {
             bench::DiscardSink sink;
-            zep::emit_operation(mode, shift, direction, input, sink, one_core);
+            zep::emit_operation(mode, by, direction, input, sink, one_core);
             benchmark::DoNotOptimize(sink.written());
         } else {
-            benchmark::DoNotOptimize(zep::check_operation(mode, shift, direction, input, one_core));
+            benchmark::DoNotOptimize(zep::check_operation(mode, by, direction, input, one_core));
         }
     }
     zep::force_shift_level(chosen);
@@ -99,8 +100,12 @@ void register_levels() {
     struct Text {
         const char* name;
         MakeText make;
+        std::int32_t by = shift;
     };
+    // Printable ASCII moved by 3 as well: only its braces and tildes widen, about every other block
+    // holds one, and the emitter must not pay for the branch between the two kinds.
     const Text texts[] = {{"printable_ascii", bench::printable_ascii_text},
+                          {"printable_ascii_by_3", bench::printable_ascii_text, 3},
                           {"chinese_prose", bench::chinese_prose_text},
                           {"cjk", bench::cjk_text},
                           {"mixed", bench::mixed_text}};
@@ -111,7 +116,8 @@ void register_levels() {
                     const std::string name = "level/" + std::string(zep::shift_level_name(level)) +
                                              (mode == OperationMode::Encrypt ? "/encrypt" : "/decrypt") +
                                              (emit ? "/emit/" : "/check/") + text.name;
-                    benchmark::RegisterBenchmark(name.c_str(), run_level, level, mode, emit, text.make)->Arg(8 << 20);
+                    benchmark::RegisterBenchmark(name.c_str(), run_level, level, mode, emit, text.make, text.by)
+                        ->Arg(8 << 20);
                 }
             }
         }
