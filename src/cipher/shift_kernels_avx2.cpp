@@ -207,7 +207,7 @@ public:
             // source code with braces and shift 3, the branch between them goes wrong about every
             // other block, which costs more than widening the plain blocks too. (Narrowing plain
             // blocks costs more than the branch does.)
-            const bool one_path = reshaped != 0 && 4 * reshaped >= plain + reshaped;
+            const bool widen_all = widening_ && reshaped != 0 && 4 * reshaped >= plain + reshaped;
             plain = reshaped = 0;
             // The last block wrote one byte per byte and may have left its last character open.
             bool open = false;
@@ -216,16 +216,15 @@ public:
             while (at < chunk_end && end - at >= static_cast<std::ptrdiff_t>(block + lookahead)) {
                 _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
                 const __m256i input = load(at);
-                const bool ascii = bits_of(input) == 0;
-                if (ascii && one_path && widening_ && within(input, double_top_)) {
-                    // Counted without a branch on it.
-                    const bool stays = within(input, single_top_);
-                    plain += stays, reshaped += !stays;
-                    out = widen(at, out);
-                    at += block, open = false;
-                    continue;
-                }
-                if (ascii) {
+                if (bits_of(input) == 0) {
+                    if (widen_all && within(input, double_top_)) {
+                        // Counted without a branch on it.
+                        const bool stays = within(input, single_top_);
+                        plain += stays, reshaped += !stays;
+                        out = widen(at, out);
+                        at += block, open = false;
+                        continue;
+                    }
                     if (single_ && within(input, single_top_)) {
                         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_add_epi8(input, byte_delta_));
                         at += block, out += block, open = false;
