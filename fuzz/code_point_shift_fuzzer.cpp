@@ -1,9 +1,9 @@
 // The code-point shift on any bytes, any shift and either direction.
 //
 // Input: one flag byte (bit 0 Decrypt instead of Encrypt, bit 1 the ignored direction Backward,
-// bit 2 treat the rest as code points for encode_utf8, bit 3 the next shift level that this
-// processor runs instead of the plain one, bit 4 also share the text between two cores), a shift,
-// then the text.
+// bit 2 treat the rest as code points for encode_utf8, bits 3 and 5 the number of the shift level
+// among those that this processor runs (0 the plain one), bit 4 also share the text between two
+// cores), a shift, then the text.
 
 #include <cstdint>
 #include <cstring>
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_encode(input.rest());
         return 0;
     }
-    fuzz::choose_shift_level(flags >> 3 & 1);
+    fuzz::choose_shift_level((flags >> 3 & 1) | (flags >> 4 & 2));
     const OperationMode mode = flags & 1 ? OperationMode::Decrypt : OperationMode::Encrypt;
     const Direction direction = flags & 2 ? Direction::Backward : Direction::Forward;
     const std::int32_t shift = input.shift();

@@ -3,8 +3,8 @@
 // within the bounds of the reservation and the input's length, never a write out of bounds or an
 // endless loop. A wrong result is allowed here, so nothing is compared but sizes.
 //
-// Input: one byte choosing the operation (its low two bits) and the shift level (bit 2, as in the
-// code-point shift target), a shift, the bytes to emit.
+// Input: one byte choosing the operation (its low two bits) and the shift level (bits 2 and 3, a
+// number as in the code-point shift target), a shift, the bytes to emit.
 
 #include <cstdint>
 #include <string>
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Input input(data, size);
     const std::uint8_t choice = input.byte();
     const auto mode = static_cast<zep::OperationMode>(choice & 3);
-    fuzz::choose_shift_level(choice >> 2 & 1);
+    fuzz::choose_shift_level(choice >> 2 & 3);
     const std::int32_t shift = input.shift();
     const auto direction = (input.byte() & 1) != 0 ? zep::Direction::Backward : zep::Direction::Forward;
     const std::string_view text = input.rest();

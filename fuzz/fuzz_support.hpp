@@ -66,11 +66,11 @@ private:
     std::string_view rest_;
 };
 
-// Runs the code-point shift at the plain level (0) or the best one that this processor has (1),
-// so that one corpus covers both.
+// Runs the code-point shift at level number `choice` of those that this processor runs, counted
+// round from the plain one (0), so that one corpus covers them all.
 inline void choose_shift_level(unsigned choice) {
     static const std::vector<zep::ShiftLevel> levels = zep::available_shift_levels();
-    zep::force_shift_level(choice == 0 ? levels.front() : levels.back());
+    zep::force_shift_level(levels[choice % levels.size()]);
 }
 
 // Collects what a transform writes, giving each request for room a heap block of exactly the

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "cipher/avx2_bytes.hpp"
+#include "cipher/bound_screen.hpp"
 #include "cipher/shift_windows.hpp"
 
 namespace zep::avx2 {
@@ -47,11 +48,6 @@ struct Window {
     __m256i at[4];
 };
 
-// How many bytes of each character decide every bound in a block: the lead byte when no lead
-// equals the first byte of a bound that goes deeper; the first two when no character begins
-// with the first two bytes of a bound that goes deeper still; else all.
-enum class Depth { lead, pair, whole };
-
 // All ones where the character that starts there is the bound's code point or above. Meaningless
 // on continuation bytes.
 ZEP_AVX2 inline __m256i above_or_equal_then(const VectorBound& bound, const Window& window, std::size_t i,
@@ -90,56 +86,29 @@ ZEP_AVX2 inline __m256i reaches_at(const VectorBound& bound, const Window& windo
     }
 }
 
-// Finds the depth that a block needs. The blocks that hold a lead byte equal to the first byte of
-// some bound with more than one byte are found by a lookup of each nibble: every high nibble of
-// such a byte has a bit, and the low nibble's entry has the bits of the high nibbles that it pairs
-// with (with more than eight high nibbles the lookup would not be exact, and every block counts as
-// such a block). Those blocks are compared with the first two bytes of each bound of three or four.
+// The lookups of ScreenBytes, ready for a block.
 struct Screen {
     bool every_block = false;
     __m256i high{};
     __m256i low{};
     std::size_t pairs = 0;
-    __m256i pair_first[13]{};
-    __m256i pair_second[13]{};
+    __m256i pair_first[std::tuple_size_v<decltype(ScreenBytes::pair_first)>]{};
+    __m256i pair_second[std::tuple_size_v<decltype(ScreenBytes::pair_second)>]{};
 };
 
 ZEP_AVX2 inline Screen screen_of(const ByteBound* bounds, std::size_t count) {
-    std::array<unsigned char, 16> high{}, low{};
-    unsigned next_bit = 0;
+    const ScreenBytes bytes = screen_bytes(bounds, count);
     Screen screen;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (bounds[i].depth == 1) continue;
-        const unsigned byte = bounds[i].bytes[0];
-        if (bounds[i].depth > 2) {
-            bool known = false;
-            for (std::size_t k = 0; k < i; ++k) {
-                known |= bounds[k].depth > 2 && bounds[k].bytes[0] == byte && bounds[k].bytes[1] == bounds[i].bytes[1];
-            }
-            if (!known) {
-                screen.pair_first[screen.pairs] = flipped(static_cast<int>(byte));
-                screen.pair_second[screen.pairs++] = flipped(bounds[i].bytes[1]);
-            }
-        }
-        if (screen.every_block) continue;
-        if (high[byte >> 4] == 0) {
-            if (next_bit == 8) {
-                screen.every_block = true;
-                continue;
-            }
-            high[byte >> 4] = static_cast<unsigned char>(1u << next_bit++);
-        }
-        low[byte & 0x0F] = static_cast<unsigned char>(low[byte & 0x0F] | high[byte >> 4]);
+    screen.every_block = bytes.every_block;
+    screen.high = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.high.data())));
+    screen.low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.low.data())));
+    screen.pairs = bytes.pairs;
+    for (std::size_t i = 0; i < bytes.pairs; ++i) {
+        screen.pair_first[i] = flipped(bytes.pair_first[i]);
+        screen.pair_second[i] = flipped(bytes.pair_second[i]);
     }
-    screen.high = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(high.data())));
-    screen.low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low.data())));
     return screen;
 }
-
-// A block after one that needed its second bytes is read to them without the lookup for this many
-// blocks: in text where such lead bytes are common (Chinese punctuation, for one) the pair reading
-// costs less than a branch that goes either way at random.
-inline constexpr int pair_run = 16;
 
 // The depth that the block at `at` needs, with the window loaded that far; `input` is its first
 // 32 bytes, with lookahead bytes readable behind them. `pairs_left` carries the run of blocks read

@@ -26,4 +26,9 @@ const unsigned char* emit_characters(const unsigned char* at, const unsigned cha
 void emit_shift_avx2(std::string_view text, std::int64_t delta, ByteSink& sink);
 #endif
 
+#if ZEP_SHIFT_AVX512
+[[nodiscard]] Verdict check_shift_avx512(std::string_view text, std::int64_t delta);
+void emit_shift_avx512(std::string_view text, std::int64_t delta, ByteSink& sink);
+#endif
+
 }  // namespace zep

@@ -7,7 +7,7 @@
 
 namespace zep {
 
-enum class ShiftLevel { Scalar, Avx2 };
+enum class ShiftLevel { Scalar, Avx2, Avx512 };
 
 // The level that check_shift and emit_shift use now.
 [[nodiscard]] ShiftLevel shift_level();

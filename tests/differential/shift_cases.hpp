@@ -1,6 +1,6 @@
 #pragma once
 // Texts that put the vector kernels of the code-point shift to the test where they differ from
-// character-by-character code: at the edges of their 32-byte blocks, at the code points where a
+// character-by-character code: at the edges of their 32- and 64-byte blocks, at the code points where a
 // shift changes a character's length or validity, and on damaged UTF-8. Each generator calls
 // visit(text, shift) for every case; the texts are long enough for the kernels to run.
 
@@ -57,9 +57,10 @@ inline void fill_to(std::string& text, std::size_t size, unsigned style) {
 
 // `character` at each place around the first six block edges (ending one byte before an edge,
 // straddling it, starting on it or one byte after it), then once more at the end of the text with
-// zero to three filler bytes behind it.
+// zero to three filler bytes behind it. The edges are 64 bytes apart, so that they are edges of
+// blocks of both sizes.
 inline std::string around_edges(const std::string& character, unsigned style) {
-    constexpr std::size_t edge = 32;
+    constexpr std::size_t edge = 64;
     std::string text;
     const auto length = static_cast<std::ptrdiff_t>(character.size());
     std::size_t k = 1;

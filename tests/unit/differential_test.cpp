@@ -131,7 +131,8 @@ TEST_P(ShiftLevels, DamagedTextsFailAsInvalidUtf8) {
     cases::for_each_damaged_case(until_a_failure);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShiftLevels, ::testing::Values(ShiftLevel::Scalar, ShiftLevel::Avx2),
+INSTANTIATE_TEST_SUITE_P(Levels, ShiftLevels,
+                         ::testing::Values(ShiftLevel::Scalar, ShiftLevel::Avx2, ShiftLevel::Avx512),
                          [](const ::testing::TestParamInfo<ShiftLevel>& level) {
                              return std::string(shift_level_name(level.param));
                          });

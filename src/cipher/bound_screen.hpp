@@ -1,0 +1,66 @@
+#pragma once
+// Which bytes of each character a block needs to decide every bound of a list (shift_windows.hpp),
+// found from its lead bytes before the deeper bytes are read. The vector kernels build their
+// lookups from these bytes.
+
+#include <array>
+#include <cstddef>
+
+#include "cipher/shift_windows.hpp"
+
+namespace zep {
+
+// How many bytes of each character decide every bound in a block: the lead byte when no lead
+// equals the first byte of a bound that goes deeper; the first two when no character begins
+// with the first two bytes of a bound that goes deeper still; else all.
+enum class Depth { lead, pair, whole };
+
+// The blocks that hold a lead byte equal to the first byte of some bound with more than one byte
+// are found by a lookup of each nibble: every high nibble of such a byte has a bit, and the low
+// nibble's entry has the bits of the high nibbles that it pairs with (with more than eight high
+// nibbles the lookup would not be exact, and every block counts as such a block). Those blocks are
+// compared with the first two bytes of each bound of three or four.
+struct ScreenBytes {
+    bool every_block = false;
+    std::array<unsigned char, 16> high{};
+    std::array<unsigned char, 16> low{};
+    std::size_t pairs = 0;
+    std::array<unsigned char, 13> pair_first{};
+    std::array<unsigned char, 13> pair_second{};
+};
+
+[[nodiscard]] constexpr ScreenBytes screen_bytes(const ByteBound* bounds, std::size_t count) {
+    ScreenBytes screen;
+    unsigned next_bit = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (bounds[i].depth == 1) continue;
+        const unsigned byte = bounds[i].bytes[0];
+        if (bounds[i].depth > 2) {
+            bool known = false;
+            for (std::size_t k = 0; k < i; ++k) {
+                known |= bounds[k].depth > 2 && bounds[k].bytes[0] == byte && bounds[k].bytes[1] == bounds[i].bytes[1];
+            }
+            if (!known) {
+                screen.pair_first[screen.pairs] = static_cast<unsigned char>(byte);
+                screen.pair_second[screen.pairs++] = bounds[i].bytes[1];
+            }
+        }
+        if (screen.every_block) continue;
+        if (screen.high[byte >> 4] == 0) {
+            if (next_bit == 8) {
+                screen.every_block = true;
+                continue;
+            }
+            screen.high[byte >> 4] = static_cast<unsigned char>(1u << next_bit++);
+        }
+        screen.low[byte & 0x0F] = static_cast<unsigned char>(screen.low[byte & 0x0F] | screen.high[byte >> 4]);
+    }
+    return screen;
+}
+
+// A block after one that needed its second bytes is read to them without the lookup for this many
+// blocks: in text where such lead bytes are common (Chinese punctuation, for one) the pair reading
+// costs less than a branch that goes either way at random.
+inline constexpr int pair_run = 16;
+
+}  // namespace zep

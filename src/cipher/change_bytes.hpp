@@ -1,0 +1,77 @@
+#pragma once
+// The bytes that the characters of a set of code points start with, listed where the set is narrow:
+// a quick screen of a block for characters that the shift changes (change_screen_avx2.hpp and
+// change_screen_avx512.hpp).
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "cipher/shift_windows.hpp"
+
+namespace zep {
+
+// The bytes that start the characters of a set, as far as they are few.
+struct ChangeBytes {
+    bool usable = false;  // false: the windows are too wide, or hold too many kinds
+    bool ascii = false;   // ASCII bytes from ascii_low to ascii_high
+    unsigned char ascii_low = 0x7F;
+    unsigned char ascii_high = 0;
+    std::size_t leads = 0;  // lead bytes of two-byte characters
+    std::array<unsigned char, 4> lead{};
+    std::size_t pairs = 0;  // lead and second bytes of longer characters
+    std::array<std::array<unsigned char, 2>, 6> pair{};
+};
+
+// Adds `value` to the first `count` entries of `list` unless it is there; false when it is not and
+// the list is full.
+template <typename T, std::size_t N>
+constexpr bool add_once(std::array<T, N>& list, std::size_t& count, const T& value) {
+    if (std::find(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(count), value) !=
+        list.begin() + static_cast<std::ptrdiff_t>(count)) {
+        return true;
+    }
+    if (count == N) return false;
+    list[count++] = value;
+    return true;
+}
+
+[[nodiscard]] constexpr ChangeBytes change_bytes(const CodePointSet& set) {
+    // A window wider than this is not enumerated.
+    constexpr std::uint32_t widest = 256;
+    ChangeBytes bytes;
+    bool inside = set.at_zero;
+    std::uint32_t from = 0;
+    for (std::size_t i = 0; i <= set.count; ++i) {
+        const std::uint32_t to = i < set.count ? set.flips[i] : static_cast<std::uint32_t>(code_space_end);
+        if (inside) {
+            // No input holds a surrogate: a window across them counts only the code points around them.
+            const std::uint32_t across =
+                to > 0xD800 && from < 0xE000 ? std::min(to, 0xE000u) - std::max(from, 0xD800u) : 0;
+            if (to - from - across > widest) return {};
+            for (std::uint32_t c = from; c < to; ++c) {
+                if (c >= 0xD800 && c <= 0xDFFF) continue;
+                if (c < 0x80) {
+                    bytes.ascii = true;
+                    bytes.ascii_low = std::min(bytes.ascii_low, static_cast<unsigned char>(c));
+                    bytes.ascii_high = std::max(bytes.ascii_high, static_cast<unsigned char>(c));
+                } else if (c < 0x800) {
+                    if (!add_once(bytes.lead, bytes.leads, static_cast<unsigned char>(0xC0 | c >> 6))) return {};
+                } else {
+                    const bool three = c < 0x10000;
+                    const std::array<unsigned char, 2> pair{
+                        static_cast<unsigned char>(three ? 0xE0 | c >> 12 : 0xF0 | c >> 18),
+                        static_cast<unsigned char>(0x80 | (c >> (three ? 6 : 12) & 0x3F))};
+                    if (!add_once(bytes.pair, bytes.pairs, pair)) return {};
+                }
+            }
+        }
+        inside = !inside;
+        from = to;
+    }
+    bytes.usable = true;
+    return bytes;
+}
+
+}  // namespace zep

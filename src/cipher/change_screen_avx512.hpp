@@ -1,0 +1,63 @@
+#pragma once
+// A quick test that no character in a block of 64 is one that the shift changes, for the common
+// shifts whose windows of changed characters are narrow (change_bytes.hpp). A block that holds none
+// of their bytes is surely unchanged; one that does is tested exactly (shift_bounds_avx512.hpp).
+// The test errs only the safe way: any byte of a changed character's kind counts, whatever follows
+// it.
+
+#include <cstddef>
+#include <tuple>
+
+#include "cipher/avx512_bytes.hpp"
+#include "cipher/change_bytes.hpp"
+
+namespace zep::avx512 {
+
+struct ChangeScreen {
+    bool usable = false;
+    bool ascii = false;
+    __m512i ascii_low{}, ascii_high{};
+    std::size_t leads = 0;
+    __m512i lead[std::tuple_size_v<decltype(ChangeBytes::lead)>]{};
+    std::size_t pairs = 0;
+    __m512i pair_lead[std::tuple_size_v<decltype(ChangeBytes::pair)>]{};
+    __m512i pair_second[std::tuple_size_v<decltype(ChangeBytes::pair)>]{};
+};
+
+ZEP_AVX512 inline ChangeScreen change_screen(const CodePointSet& set) {
+    const ChangeBytes bytes = change_bytes(set);
+    ChangeScreen screen;
+    screen.usable = bytes.usable;
+    screen.ascii = bytes.ascii;
+    screen.ascii_low = bytes_of(bytes.ascii_low);
+    screen.ascii_high = bytes_of(bytes.ascii_high);
+    screen.leads = bytes.leads;
+    for (std::size_t i = 0; i < bytes.leads; ++i) screen.lead[i] = bytes_of(bytes.lead[i]);
+    screen.pairs = bytes.pairs;
+    for (std::size_t i = 0; i < bytes.pairs; ++i) {
+        screen.pair_lead[i] = bytes_of(bytes.pair[i][0]);
+        screen.pair_second[i] = bytes_of(bytes.pair[i][1]);
+    }
+    return screen;
+}
+
+// True when no character of the block at `at` (its first 64 bytes `input`, a byte readable behind
+// them) can be one of the set; false says nothing. Only for a usable screen.
+ZEP_AVX512 inline bool surely_none(const ChangeScreen& screen, const unsigned char* at, __m512i input) {
+    Mask hits = 0;
+    // Signed compares: bytes from 0x80 up are negative, below any ASCII bound.
+    if (screen.ascii) {
+        hits = _mm512_cmpge_epi8_mask(input, screen.ascii_low) & _mm512_cmple_epi8_mask(input, screen.ascii_high);
+    }
+    for (std::size_t i = 0; i < screen.leads; ++i) hits |= _mm512_cmpeq_epi8_mask(input, screen.lead[i]);
+    if (screen.pairs != 0) {
+        const __m512i next = load(at + 1);
+        for (std::size_t i = 0; i < screen.pairs; ++i) {
+            hits |= _mm512_cmpeq_epi8_mask(input, screen.pair_lead[i]) &
+                    _mm512_cmpeq_epi8_mask(next, screen.pair_second[i]);
+        }
+    }
+    return hits == 0;
+}
+
+}  // namespace zep::avx512

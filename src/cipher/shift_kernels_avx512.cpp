@@ -1,0 +1,385 @@
+// The code-point shift with AVX-512, 64 bytes at a time: the two passes of the AVX2 kernels
+// (shift_kernels_avx2.cpp), with the comparisons kept in mask registers and counted with popcnt,
+// and with ASCII widened and narrowed by compressing the bytes of a vector (VBMI2) in place of
+// shuffle tables.
+//
+// Only the functions marked with the target attribute use AVX-512, so the rest of this file and
+// the inline functions that it shares with others stay plain x86-64 code.
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <tuple>
+
+#include "cipher/code_point_shift.hpp"
+#include "cipher/shift_kernels.hpp"
+#include "cipher/shift_windows.hpp"
+
+#if ZEP_SHIFT_AVX512
+#include "cipher/avx512_bytes.hpp"
+#include "cipher/change_screen_avx512.hpp"
+#include "cipher/shift_bounds_avx512.hpp"
+#include "cipher/utf8_errors_avx512.hpp"
+
+namespace zep {
+namespace {
+
+using namespace avx512;
+
+constexpr std::size_t block = 64;
+// The vector loops read three bytes past each block: the rest of a character that starts in it.
+constexpr std::size_t lookahead = 3;
+// The hardware prefetcher of some virtual machines does not keep these loops fed.
+constexpr std::size_t prefetch_distance = 2048;
+// A block with at most this many characters that change length is done in place around them;
+// with more, it goes to the plain code whole.
+constexpr int few_changes = 8;
+
+class Checker {
+public:
+    ZEP_AVX512 explicit Checker(std::int64_t delta)
+        : growth_(growth_bounds(delta)), least_size_(1 + growth_.everywhere) {
+        const CodePointSet off = moved_off_scalar_values(delta);
+        off_scalar_values_ = vector_set(off);
+        ByteBound bounds[std::tuple_size_v<decltype(off.flips)> + std::tuple_size_v<decltype(growth_.bounds)>];
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < off.count; ++i) bounds[count++] = byte_bound(off.flips[i]);
+        for (std::size_t i = 0; i < growth_.count; ++i) {
+            growth_vectors_[i] = vector_bound(growth_.bounds[i]);
+            bounds[count++] = byte_bound(growth_.bounds[i]);
+        }
+        screen_ = screen_of(bounds, count);
+    }
+
+    // One block at `at`, with lookahead bytes readable behind it; `lanes` marks the bytes that
+    // belong to the text.
+    ZEP_AVX512 void step(const unsigned char* at, Mask lanes) {
+        const __m512i input = load(at);
+        errors_ = _mm512_or_si512(errors_, utf8_errors(input, previous_));
+        previous_ = input;
+        const Mask starts = starts_character(input) & lanes;
+        Window window{};
+        switch (read_window(screen_, at, input, window, pairs_left_)) {
+            case Depth::lead: measure<Depth::lead>(window, starts); break;
+            case Depth::pair: measure<Depth::pair>(window, starts); break;
+            case Depth::whole: measure<Depth::whole>(window, starts); break;
+        }
+    }
+
+    ZEP_AVX512 Verdict verdict() const {
+        if (_mm512_test_epi8_mask(errors_, errors_) != 0) return {messages::invalid_utf8, 0};
+        if (out_of_range_ != 0) return {messages::code_point_out_of_range, 0};
+        return {{}, characters_ * least_size_ + grown_};
+    }
+
+private:
+    GrowthBounds growth_;
+    std::size_t least_size_;  // the bytes of the image of a character that reaches no listed bound
+    VectorSet off_scalar_values_{};
+    VectorBound growth_vectors_[std::tuple_size_v<decltype(growth_.bounds)>]{};
+    Screen screen_;
+    __m512i errors_ = _mm512_setzero_si512();
+    __m512i previous_ = _mm512_setzero_si512();
+    Mask out_of_range_ = 0;
+    std::size_t characters_ = 0;
+    std::size_t grown_ = 0;  // bounds of growth reached, each a byte more
+    int pairs_left_ = 0;
+
+    // Counts the characters that start in the block and the growth bounds that they reach; a
+    // character moved off the scalar values is remembered.
+    template <Depth depth>
+    ZEP_AVX512 void measure(const Window& window, Mask starts) {
+        characters_ += static_cast<std::size_t>(count_of(starts));
+        for (std::size_t i = 0; i < growth_.count; ++i) {
+            grown_ += static_cast<std::size_t>(count_of(reaches_at<depth>(growth_vectors_[i], window) & starts));
+        }
+        out_of_range_ |= members_at<depth>(off_scalar_values_, window) & starts;
+    }
+};
+
+class Emitter {
+public:
+    ZEP_AVX512 explicit Emitter(std::int64_t delta) : delta_(delta) {
+        const CodePointSet changed = resized_in_checked_text(delta);
+        changed_ = vector_set(changed);
+        quick_ = change_screen(changed);
+        ByteBound bounds[std::tuple_size_v<decltype(changed.flips)>];
+        for (std::size_t i = 0; i < changed.count; ++i) bounds[i] = byte_bound(changed.flips[i]);
+        screen_ = screen_of(bounds, changed.count);
+        // ASCII bytes whose image stays ASCII, or takes at most two bytes.
+        const std::int64_t lowest = delta < 0 ? -delta : 0;
+        const std::int64_t single_top = 0x7F - delta > 0x7F ? 0x7F : 0x7F - delta;
+        const std::int64_t double_top = 0x7FF - delta > 0x7F ? 0x7F : 0x7FF - delta;
+        single_ = lowest <= single_top;
+        double_ = lowest <= double_top;
+        widening_ = single_ && double_ && single_top < double_top;
+        lowest_ = bytes_of(static_cast<int>(single_ || double_ ? lowest : 0));
+        single_top_ = bytes_of(static_cast<int>(single_ ? single_top : 0));
+        double_top_ = bytes_of(static_cast<int>(double_ ? double_top : 0));
+        byte_delta_ = bytes_of(static_cast<int>(delta & 0xFF));
+        word_delta_ = _mm512_set1_epi16(static_cast<short>(double_ ? delta : 0));
+        // Two-byte characters below 0x80 - delta become ASCII, and every ASCII character stays so.
+        narrow_ = delta < 0;
+        const std::int64_t narrow_end = std::min<std::int64_t>(0x80 - delta, 0x800);
+        narrow_lead_ = bytes_of(narrow_end == 0x800 ? 0xE0 : static_cast<int>(0xC0 | narrow_end >> 6));
+        narrow_second_ = bytes_of(narrow_end == 0x800 ? 0x7F : static_cast<int>((0x80 | (narrow_end & 0x3F)) - 1));
+        // What a byte adds, by its distance from the end of its character: a lead byte all the
+        // rest of the shift (modulo 256: the sum stays within its bits), a continuation byte its
+        // six-bit digit of the shift.
+        std::array<unsigned char, 16> lead{}, continuation{};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::int64_t rest = delta >> (6 * k);
+            lead[k] = static_cast<unsigned char>(rest & 0xFF);
+            lead[4 + k] = continuation[k] = static_cast<unsigned char>(rest & 0x3F);
+        }
+        lead_digits_ = table_of(lead);
+        continuation_digits_ = table_of(continuation);
+    }
+
+    ZEP_AVX512 void run(std::string_view text, ByteSink& sink) const {
+        constexpr std::size_t chunk_size = 32 * block;
+        // A chunk's last block may start just before its end, and the plain code may then take the
+        // last bytes of the text; a byte grows to at most four.
+        constexpr std::size_t most_read = chunk_size + 2 * (block + lookahead);
+        static_assert(most_read * 4 <= ByteSink::largest_reservation);
+        const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+        const unsigned char* const end = at + text.size();
+        int pairs_left = 0;
+        // The last chunk's blocks of ASCII that stayed one byte a character, and those widened.
+        int plain = 0, reshaped = 0;
+        while (at < end) {
+            char* out = sink.reserve(std::min(most_read, static_cast<std::size_t>(end - at)) * 4);
+            const unsigned char* const chunk_end = at + std::min(chunk_size, static_cast<std::size_t>(end - at));
+            // Where both kinds are common and follow each other at random, as in random ASCII or
+            // source code with braces and shift 3, widening the plain blocks too costs less than
+            // the branch between them, which goes wrong about every other block.
+            const bool widen_all = widening_ && reshaped != 0 && 4 * reshaped >= plain + reshaped;
+            plain = reshaped = 0;
+            // The last block wrote one byte per byte and may have left its last character open.
+            bool open = false;
+            // Blocks do not stop at the end of the chunk, so that the plain code is left only the
+            // last bytes of the text.
+            while (at < chunk_end && end - at >= static_cast<std::ptrdiff_t>(block + lookahead)) {
+                _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
+                const __m512i input = load(at);
+                if (_mm512_movepi8_mask(input) == 0) {
+                    if (widen_all && within(input, double_top_)) {
+                        // Counted without a branch on it.
+                        const bool stays = within(input, single_top_);
+                        plain += stays, reshaped += !stays;
+                        out = widen(at, out);
+                        at += block, open = false;
+                        continue;
+                    }
+                    if (single_ && within(input, single_top_)) {
+                        _mm512_storeu_si512(out, _mm512_add_epi8(input, byte_delta_));
+                        at += block, out += block, open = false;
+                        ++plain;
+                        continue;
+                    }
+                    if (double_ && within(input, double_top_)) {
+                        out = widen(at, out);
+                        at += block, open = false;
+                        ++reshaped;
+                        continue;
+                    }
+                }
+                if (narrow_ && narrow(at, input, open, out)) {
+                    open = false;
+                    continue;
+                }
+                const Mask changed =
+                    quick_.usable && surely_none(quick_, at, input) ? 0 : changed_characters(at, input, pairs_left);
+                if (changed == 0) {
+                    _mm512_storeu_si512(out, add_in_place(at, input));
+                    at += block, out += block, open = true;
+                    continue;
+                }
+                if (count_of(changed) <= few_changes) {
+                    out = emit_around(at, input, changed, end, open, out);
+                    continue;
+                }
+                const unsigned char* const stop = at + block;
+                if (open) back_to_character_start(at, out);
+                at = emit_characters(at, stop, end, delta_, out);
+                open = false;
+            }
+            // A character left open is written again whole, within the room of this chunk.
+            if (open) {
+                back_to_character_start(at, out);
+                at = emit_characters(at, at + 1, end, delta_, out);
+            }
+            if (end - at < static_cast<std::ptrdiff_t>(block + lookahead))
+                at = emit_characters(at, end, end, delta_, out);
+            sink.commit(out);
+        }
+    }
+
+private:
+    // Every byte of an ASCII block in [lowest, top].
+    ZEP_AVX512 bool within(__m512i input, __m512i top) const {
+        return (_mm512_cmplt_epi8_mask(input, lowest_) | _mm512_cmpgt_epi8_mask(input, top)) == 0;
+    }
+
+    // An ASCII block whose images take one or two bytes: 32 bytes at a time, each image as one
+    // byte or as a two-byte form in a 16-bit lane, then the empty high bytes squeezed out.
+    ZEP_AVX512 char* widen(const unsigned char* at, char* out) const {
+        for (std::size_t half = 0; half < block; half += block / 2) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + half));
+            const __m512i image = _mm512_add_epi16(_mm512_cvtepu8_epi16(bytes), word_delta_);
+            const __mmask32 two = _mm512_cmpgt_epi16_mask(image, _mm512_set1_epi16(0x7F));
+            const __m512i lead = _mm512_or_si512(_mm512_srli_epi16(image, 6), _mm512_set1_epi16(0xC0));
+            const __m512i trail =
+                _mm512_or_si512(_mm512_and_si512(image, _mm512_set1_epi16(0x3F)), _mm512_set1_epi16(0x80));
+            const __m512i forms =
+                _mm512_mask_blend_epi16(two, image, _mm512_or_si512(lead, _mm512_slli_epi16(trail, 8)));
+            // Every low byte, and the high bytes of the two-byte forms (a trail byte, never 0).
+            const Mask keep = _mm512_test_epi8_mask(forms, forms) | 0x5555555555555555;
+            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, forms));
+            out += count_of(keep);
+        }
+        return out;
+    }
+
+    // A block of ASCII and two-byte characters whose images are all ASCII, that does not start
+    // inside a character open from the last block: written one byte per character, and `at`
+    // moved past its last character. False, and nothing done, for any other block.
+    ZEP_AVX512 bool narrow(const unsigned char*& at, __m512i input, bool open, char*& out) const {
+        if (_mm512_cmpgt_epu8_mask(input, bytes_of(0xDF)) != 0 || (open && (at[0] & 0xC0) == 0x80)) return false;
+        const __m512i next = load(at + 1);
+        const Mask stays_wide =
+            _mm512_cmpgt_epu8_mask(input, narrow_lead_) |
+            (_mm512_cmpeq_epi8_mask(input, narrow_lead_) & _mm512_cmpgt_epu8_mask(next, narrow_second_));
+        if (stays_wide != 0) return false;
+        const Mask starts = starts_character(input);
+        const Mask leads = _mm512_movepi8_mask(input) & starts;
+        // A two-byte character's low eight bits: the two low bits of its lead above the six of its
+        // second byte. The 16-bit shift moves no bit across a byte, as the masked lead has two.
+        const __m512i pair = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(input, bytes_of(0x03)), 6),
+                                             _mm512_and_si512(next, bytes_of(0x3F)));
+        const __m512i images = _mm512_add_epi8(_mm512_mask_blend_epi8(leads, input, pair), byte_delta_);
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(starts, images));
+        out += count_of(starts);
+        // A lead byte in the last lane takes its second byte from the next block.
+        at += block + (leads >> 63);
+        return true;
+    }
+
+    // The positions of the characters that start in the block and change their length or leave
+    // the scalar values.
+    ZEP_AVX512 Mask changed_characters(const unsigned char* at, __m512i input, int& pairs_left) const {
+        Window window{};
+        const Depth depth = read_window(screen_, at, input, window, pairs_left);
+        return members(changed_, window, depth) & starts_character(input);
+    }
+
+    // The block with the shift added to every character in place. A continuation byte adds its
+    // digit and the carry from the byte after it within the character; the carry runs through at
+    // most three bytes.
+    ZEP_AVX512 __m512i add_in_place(const unsigned char* at, __m512i input) const {
+        const __m512i next1 = load(at + 1), next2 = load(at + 2), next3 = load(at + 3);
+        const Mask c0 = continues_character(input);
+        const Mask c1 = continues_character(next1);
+        const Mask c2 = continues_character(next2);
+        const Mask c3 = continues_character(next3);
+        const __m512i one = bytes_of(1);
+        // Distances from the end of the character.
+        const __m512i distance2 = _mm512_maskz_mov_epi8(c3, one);
+        const __m512i distance1 = _mm512_maskz_add_epi8(c2, one, distance2);
+        const __m512i distance0 = _mm512_maskz_add_epi8(c1, one, distance1);
+        const __m512i payload = bytes_of(0x3F);
+        const __m512i sum1 =
+            _mm512_add_epi8(_mm512_and_si512(next1, payload), _mm512_shuffle_epi8(continuation_digits_, distance1));
+        const __m512i sum2 =
+            _mm512_add_epi8(_mm512_and_si512(next2, payload), _mm512_shuffle_epi8(continuation_digits_, distance2));
+        const __m512i sum3 = _mm512_add_epi8(_mm512_and_si512(next3, payload),
+                                             _mm512_shuffle_epi8(continuation_digits_, _mm512_setzero_si512()));
+        const __m512i full = bytes_of(63);
+        const Mask carry3 = c3 & _mm512_cmpgt_epi8_mask(sum3, full);
+        const Mask carry2 = c2 & (_mm512_cmpgt_epi8_mask(sum2, full) | (_mm512_cmpeq_epi8_mask(sum2, full) & carry3));
+        const Mask carry1 = c1 & (_mm512_cmpgt_epi8_mask(sum1, full) | (_mm512_cmpeq_epi8_mask(sum1, full) & carry2));
+        const __m512i index = _mm512_mask_add_epi8(distance0, c0, distance0, bytes_of(4));
+        const __m512i added = _mm512_add_epi8(input, _mm512_shuffle_epi8(lead_digits_, index));
+        const __m512i moved = _mm512_mask_add_epi8(added, carry1, added, one);
+        const __m512i continuation = _mm512_or_si512(_mm512_and_si512(moved, payload), bytes_of(0x80));
+        return _mm512_mask_blend_epi8(c0, moved, continuation);
+    }
+
+    // A block with a few characters that change length: the others are done in place, and the
+    // stretches between them copied from there around what the plain code writes for those few.
+    // Moves `at` past the block, or past the character of the plain code that ends behind it.
+    ZEP_AVX512 char* emit_around(const unsigned char*& at, __m512i input, Mask changed, const unsigned char* end,
+                                 bool& open, char* out) const {
+        unsigned char moved[2 * block];
+        _mm512_storeu_si512(moved, add_in_place(at, input));
+        std::size_t done = 0;
+        for (; changed != 0; changed &= changed - 1) {
+            const auto next = static_cast<std::size_t>(std::countr_zero(changed));
+            // Only bytes that are no character let the plain code run past the next start.
+            if (next < done) continue;
+            _mm512_storeu_si512(out, load(moved + done));
+            out += next - done;
+            done = static_cast<std::size_t>(emit_characters(at + next, at + next + 1, end, delta_, out) - at);
+        }
+        open = done < block;
+        if (open) {
+            _mm512_storeu_si512(out, load(moved + done));
+            out += block - done;
+            done = block;
+        }
+        at += done;
+        return out;
+    }
+
+    // After a block written one byte per byte, the character open at its end starts again at its
+    // lead byte, at most three bytes back, and is written over by the plain code.
+    static void back_to_character_start(const unsigned char*& at, char*& out) {
+        std::size_t back = 0;
+        while (back < 3 && (at[-static_cast<std::ptrdiff_t>(back)] & 0xC0) == 0x80) ++back;
+        at -= back;
+        out -= back;
+    }
+
+    std::int64_t delta_;
+    VectorSet changed_{};
+    ChangeScreen quick_;
+    Screen screen_;
+    bool single_ = false;
+    bool double_ = false;
+    bool widening_ = false;  // some ASCII stays one byte, some takes two
+    bool narrow_ = false;
+    __m512i narrow_lead_, narrow_second_;
+    __m512i lowest_, single_top_, double_top_, byte_delta_, word_delta_;
+    __m512i lead_digits_, continuation_digits_;
+};
+
+}  // namespace
+
+ZEP_AVX512 Verdict check_shift_avx512(std::string_view text, std::int64_t delta) {
+    Checker checker(delta);
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const end = at + text.size();
+    for (; static_cast<std::size_t>(end - at) >= block + lookahead; at += block) {
+        _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
+        checker.step(at, ~Mask{0});
+    }
+    // The rest, with zeros behind it, which also end a character cut off by the end of the text.
+    unsigned char rest[3 * block] = {};
+    const auto left = static_cast<std::size_t>(end - at);
+    if (left != 0) std::memcpy(rest, at, left);
+    for (std::size_t offset = 0; offset < left + lookahead; offset += block) {
+        checker.step(rest + offset,
+                     first_lanes(static_cast<std::ptrdiff_t>(left) - static_cast<std::ptrdiff_t>(offset)));
+    }
+    return checker.verdict();
+}
+
+ZEP_AVX512 void emit_shift_avx512(std::string_view text, std::int64_t delta, ByteSink& sink) {
+    Emitter(delta).run(text, sink);
+}
+
+}  // namespace zep
+
+#endif
