@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "cipher/code_point_shift.hpp"
+#include "cipher/emit_plan.hpp"
 #include "cipher/shift_kernels.hpp"
 #include "cipher/shift_windows.hpp"
 
@@ -101,41 +102,22 @@ private:
 
 class Emitter {
 public:
-    ZEP_AVX512 explicit Emitter(std::int64_t delta) : delta_(delta) {
+    ZEP_AVX512 explicit Emitter(std::int64_t delta) : delta_(delta), plan_(emit_plan(delta)) {
         const CodePointSet changed = resized_in_checked_text(delta);
         changed_ = vector_set(changed);
         quick_ = change_screen(changed);
         ByteBound bounds[std::tuple_size_v<decltype(changed.flips)>];
         for (std::size_t i = 0; i < changed.count; ++i) bounds[i] = byte_bound(changed.flips[i]);
         screen_ = screen_of(bounds, changed.count);
-        // ASCII bytes whose image stays ASCII, or takes at most two bytes.
-        const std::int64_t lowest = delta < 0 ? -delta : 0;
-        const std::int64_t single_top = 0x7F - delta > 0x7F ? 0x7F : 0x7F - delta;
-        const std::int64_t double_top = 0x7FF - delta > 0x7F ? 0x7F : 0x7FF - delta;
-        single_ = lowest <= single_top;
-        double_ = lowest <= double_top;
-        widening_ = single_ && double_ && single_top < double_top;
-        lowest_ = bytes_of(static_cast<int>(single_ || double_ ? lowest : 0));
-        single_top_ = bytes_of(static_cast<int>(single_ ? single_top : 0));
-        double_top_ = bytes_of(static_cast<int>(double_ ? double_top : 0));
+        lowest_ = bytes_of(plan_.lowest);
+        single_top_ = bytes_of(plan_.single_top);
+        double_top_ = bytes_of(plan_.double_top);
         byte_delta_ = bytes_of(static_cast<int>(delta & 0xFF));
-        word_delta_ = _mm512_set1_epi16(static_cast<short>(double_ ? delta : 0));
-        // Two-byte characters below 0x80 - delta become ASCII, and every ASCII character stays so.
-        narrow_ = delta < 0;
-        const std::int64_t narrow_end = std::min<std::int64_t>(0x80 - delta, 0x800);
-        narrow_lead_ = bytes_of(narrow_end == 0x800 ? 0xE0 : static_cast<int>(0xC0 | narrow_end >> 6));
-        narrow_second_ = bytes_of(narrow_end == 0x800 ? 0x7F : static_cast<int>((0x80 | (narrow_end & 0x3F)) - 1));
-        // What a byte adds, by its distance from the end of its character: a lead byte all the
-        // rest of the shift (modulo 256: the sum stays within its bits), a continuation byte its
-        // six-bit digit of the shift.
-        std::array<unsigned char, 16> lead{}, continuation{};
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::int64_t rest = delta >> (6 * k);
-            lead[k] = static_cast<unsigned char>(rest & 0xFF);
-            lead[4 + k] = continuation[k] = static_cast<unsigned char>(rest & 0x3F);
-        }
-        lead_digits_ = table_of(lead);
-        continuation_digits_ = table_of(continuation);
+        word_delta_ = _mm512_set1_epi16(static_cast<short>(plan_.double_fits ? delta : 0));
+        narrow_lead_ = bytes_of(plan_.narrow_lead);
+        narrow_second_ = bytes_of(plan_.narrow_second);
+        lead_digits_ = table_of(plan_.lead_digits);
+        continuation_digits_ = table_of(plan_.continuation_digits);
     }
 
     ZEP_AVX512 void run(std::string_view text, ByteSink& sink) const {
@@ -152,10 +134,7 @@ public:
         while (at < end) {
             char* out = sink.reserve(std::min(most_read, static_cast<std::size_t>(end - at)) * 4);
             const unsigned char* const chunk_end = at + std::min(chunk_size, static_cast<std::size_t>(end - at));
-            // Where both kinds are common and follow each other at random, as in random ASCII or
-            // source code with braces and shift 3, widening the plain blocks too costs less than
-            // the branch between them, which goes wrong about every other block.
-            const bool widen_all = widening_ && reshaped != 0 && 4 * reshaped >= plain + reshaped;
+            const bool widen_all = widen_every_block(plan_, plain, reshaped);
             plain = reshaped = 0;
             // The last block wrote one byte per byte and may have left its last character open.
             bool open = false;
@@ -173,20 +152,20 @@ public:
                         at += block, open = false;
                         continue;
                     }
-                    if (single_ && within(input, single_top_)) {
+                    if (plan_.single && within(input, single_top_)) {
                         _mm512_storeu_si512(out, _mm512_add_epi8(input, byte_delta_));
                         at += block, out += block, open = false;
                         ++plain;
                         continue;
                     }
-                    if (double_ && within(input, double_top_)) {
+                    if (plan_.double_fits && within(input, double_top_)) {
                         out = widen(at, out);
                         at += block, open = false;
                         ++reshaped;
                         continue;
                     }
                 }
-                if (narrow_ && narrow(at, input, open, out)) {
+                if (plan_.narrow && narrow(at, input, open, out)) {
                     open = false;
                     continue;
                 }
@@ -333,23 +312,11 @@ private:
         return out;
     }
 
-    // After a block written one byte per byte, the character open at its end starts again at its
-    // lead byte, at most three bytes back, and is written over by the plain code.
-    static void back_to_character_start(const unsigned char*& at, char*& out) {
-        std::size_t back = 0;
-        while (back < 3 && (at[-static_cast<std::ptrdiff_t>(back)] & 0xC0) == 0x80) ++back;
-        at -= back;
-        out -= back;
-    }
-
     std::int64_t delta_;
+    EmitPlan plan_;
     VectorSet changed_{};
     ChangeScreen quick_;
     Screen screen_;
-    bool single_ = false;
-    bool double_ = false;
-    bool widening_ = false;  // some ASCII stays one byte, some takes two
-    bool narrow_ = false;
     __m512i narrow_lead_, narrow_second_;
     __m512i lowest_, single_top_, double_top_, byte_delta_, word_delta_;
     __m512i lead_digits_, continuation_digits_;
