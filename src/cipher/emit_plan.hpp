@@ -59,7 +59,7 @@ struct EmitPlan {
 // random ASCII or source code with braces and shift 3, the branch between them goes wrong about
 // every other block, which costs more than widening the plain blocks too: a chunk does so when the
 // chunk before widened at least a quarter of its ASCII blocks. (Narrowing plain blocks on the way
-// back costs more than the branch does.)
+// back through the AVX2 shuffle tables cost more than the branch does; with AVX-512 it is untried.)
 [[nodiscard]] constexpr bool widen_every_block(const EmitPlan& plan, int plain, int reshaped) {
     return plan.widening && reshaped != 0 && 4 * reshaped >= plain + reshaped;
 }
