@@ -6,8 +6,10 @@
 #if ZEP_THREADS
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <system_error>
-#include <thread>
+
+#include "cipher/helper_thread.hpp"
 #endif
 
 namespace zep {
@@ -77,7 +79,7 @@ struct CheckAhead::Helper {
     std::size_t taken = 0;       // the end of the piece being checked, if any
     bool busy = false;
     bool stop = false;
-    std::jthread thread;  // declared last: started after, and joined before, the rest goes
+    std::optional<HelperThread> thread;  // declared last: started after, and joined before, the rest goes
 };
 
 void CheckAhead::let_go() {
@@ -86,7 +88,7 @@ void CheckAhead::let_go() {
         helper_->stop = true;
     }
     helper_->changed.notify_all();
-    helper_->thread.join();
+    helper_->thread->join();
     delete helper_;
 }
 
@@ -98,7 +100,7 @@ void CheckAhead::offer_ahead(std::string_view text_so_far) {
         auto helper =
             std::make_unique<Helper>(*plan.codec, plan.delta, sharing_.piece != 0 ? sharing_.piece : ahead_piece);
         try {
-            helper->thread = std::jthread([h = helper.get()] { h->run(); });
+            helper->thread.emplace([h = helper.get()] { h->run(); });
         } catch (const std::system_error&) {
             return;  // no thread to be had: the whole text is checked at the end
         }
@@ -137,8 +139,12 @@ Verdict CheckAhead::finish_ahead(std::string_view text) {
     const Verdict rest = helper.codec.check(text.substr(middle), helper.delta);
     lock.lock();
     helper.changed.wait(lock, [&] { return helper.checked == middle && !helper.busy; });
-    helper.stop = true;
-    return middle == 0 ? rest : helper.codec.join(helper.verdict, rest);
+    const Verdict verdict = middle == 0 ? rest : helper.codec.join(helper.verdict, rest);
+    lock.unlock();
+    // The helper's thread is free again for what comes next: emitting the text, most likely.
+    let_go();
+    helper_ = nullptr;
+    return verdict;
 }
 
 #else

@@ -5,13 +5,16 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <exception>
-#include <memory>
 #include <mutex>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "cipher/helper_thread.hpp"
 #endif
 
 namespace zep {
@@ -191,14 +194,14 @@ Verdict check_on_two_cores(const SplitCodec& codec, std::string_view text, std::
     const std::size_t cut = codec.cut(text, text.size() / 2);
     if (cut >= text.size()) return codec.check(text, delta);
     Verdict second;
-    std::jthread helper;
+    std::optional<HelperThread> helper;
     try {
-        helper = std::jthread([&] { second = codec.check(text.substr(cut), delta); });
+        helper.emplace([&] { second = codec.check(text.substr(cut), delta); });
     } catch (const std::system_error&) {
         return codec.check(text, delta);
     }
     const Verdict first = codec.check(text.substr(0, cut), delta);
-    helper.join();
+    helper->join();
     return codec.join(first, second);
 }
 
@@ -210,9 +213,9 @@ void emit_on_two_cores(const SplitCodec& codec, std::string_view text, std::int6
     // Room for a piece that keeps its length, and the largest reservation; a piece that grows
     // gets more.
     PieceBuffer mine(piece + ByteSink::largest_reservation), helpers(piece + ByteSink::largest_reservation);
-    std::jthread helper;
+    std::optional<HelperThread> helper;
     try {
-        helper = std::jthread([&] { pipeline.help(helpers); });
+        helper.emplace([&] { pipeline.help(helpers); });
     } catch (const std::system_error&) {
         return codec.emit(text, delta, sink);
     }

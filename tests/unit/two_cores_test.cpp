@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -13,6 +15,12 @@
 
 #include "cipher/check_ahead.hpp"
 #include "cipher/code_point_shift.hpp"
+#if ZEP_THREADS
+#include <optional>
+#include <thread>
+
+#include "cipher/helper_thread.hpp"
+#endif
 #include "cipher/legacy_codec.hpp"
 #include "cipher/operations.hpp"
 
@@ -159,6 +167,49 @@ TEST(TwoCores, UnfinishedCheckAheadLetsTheTextGo) {
         text.reset();
     }
 }
+
+#if ZEP_THREADS
+// The kept helper thread serves one job after another; each job has ended, and its effects are
+// seen, when the helper that ran it is joined.
+TEST(TwoCores, HelperThreadRunsEachJobBeforeItsJoinReturns) {
+    int finished = 0;
+    for (int k = 0; k < 50; ++k) {
+        SCOPED_TRACE(k);
+        {
+            HelperThread helper([&] {
+                std::this_thread::sleep_for(std::chrono::microseconds(k % 5 * 200));
+                ++finished;
+            });
+        }
+        ASSERT_EQ(finished, k + 1);
+    }
+}
+
+// A job that comes while the kept thread is lent out runs at once on a thread of its own, instead of
+// waiting for a thread that is waiting for it.
+TEST(TwoCores, HelperThreadLentOutGivesAThreadOfItsOwn) {
+    std::atomic<bool> inner_ran = false;
+    bool inner_seen = false;
+    std::optional<HelperThread> inner;
+    {
+        HelperThread outer([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!inner_ran.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            inner_seen = inner_ran.load();
+        });
+        inner.emplace([&] { inner_ran = true; });
+        inner->join();
+        inner->join();  // a second join does nothing
+    }
+    EXPECT_TRUE(inner_seen);
+    // And the kept thread is free again afterwards.
+    bool again = false;
+    {
+        HelperThread helper([&] { again = true; });
+    }
+    EXPECT_TRUE(again);
+}
+#endif
 
 const std::string mixed = mixed_text(1500, 1);
 // U+10FFFF, which shift 1 moves off the code space.
