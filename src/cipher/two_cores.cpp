@@ -7,14 +7,14 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <cstring>
-#include <memory>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "cipher/helper_thread.hpp"
+#include "console/system_io.hpp"
 #endif
 
 namespace zep {
@@ -28,31 +28,39 @@ constexpr auto watch_time = std::chrono::microseconds(500);
 // What the program said of the processors it may use; 0 until then.
 std::atomic<unsigned> processors_told = 0;
 
-// Where a piece emitted ahead of its turn waits. Its memory is not cleared first, so only the
-// pages written are ever touched, and they serve the next piece again.
+// Where a piece emitted ahead of its turn waits. Its memory comes straight from the system and is
+// not cleared first, so only the pages written are ever touched, and they serve the next piece
+// again. It is asked for in a size that the system backs with large pages where it has them: the
+// first touch of each small page would cost about as much as emitting it.
 class PieceBuffer final : public ByteSink {
 public:
-    explicit PieceBuffer(std::size_t capacity) { grow(capacity); }
+    explicit PieceBuffer(std::size_t capacity) { grow(std::max(capacity, large_enough)); }
+    ~PieceBuffer() { release_large_buffer(bytes_, capacity_); }
+    PieceBuffer(const PieceBuffer&) = delete;
+    PieceBuffer& operator=(const PieceBuffer&) = delete;
 
-    [[nodiscard]] std::string_view view() const { return {bytes_.get(), used()}; }
-    void clear() { cursor_ = bytes_.get(); }
+    [[nodiscard]] std::string_view view() const { return {bytes_, used()}; }
+    void clear() { cursor_ = bytes_; }
 
 private:
+    static constexpr std::size_t large_enough = std::size_t{4} << 20;
+
     void make_room(std::size_t n) override { grow(used() + n); }
-    [[nodiscard]] std::size_t used() const { return static_cast<std::size_t>(cursor_ - bytes_.get()); }
+    [[nodiscard]] std::size_t used() const { return static_cast<std::size_t>(cursor_ - bytes_); }
     void grow(std::size_t capacity) {
         if (capacity <= capacity_) return;
         capacity = std::max(capacity, capacity_ * 2);
-        auto grown = std::make_unique_for_overwrite<char[]>(capacity);
         const std::size_t keep = used();
-        if (keep != 0) std::memcpy(grown.get(), bytes_.get(), keep);
-        bytes_ = std::move(grown);
+        char* const grown =
+            bytes_ == nullptr ? allocate_large_buffer(capacity) : grow_large_buffer(bytes_, capacity_, capacity);
+        if (grown == nullptr) throw std::bad_alloc();
+        bytes_ = grown;
         capacity_ = capacity;
-        cursor_ = bytes_.get() + keep;
-        limit_ = bytes_.get() + capacity;
+        cursor_ = bytes_ + keep;
+        limit_ = bytes_ + capacity;
     }
 
-    std::unique_ptr<char[]> bytes_;
+    char* bytes_ = nullptr;
     std::size_t capacity_ = 0;
 };
 
