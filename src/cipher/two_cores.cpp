@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -28,14 +29,41 @@ constexpr auto watch_time = std::chrono::microseconds(500);
 // What the program said of the processors it may use; 0 until then.
 std::atomic<unsigned> processors_told = 0;
 
-// Where a piece emitted ahead of its turn waits. Its memory comes straight from the system and is
-// not cleared first, so only the pages written are ever touched, and they serve the next piece
-// again. It is asked for in a size that the system backs with large pages where it has them: the
-// first touch of each small page would cost about as much as emitting it.
+// The memory where the pieces emitted ahead of their turn wait: a slot for each thread, side by side
+// in one block that the system backs with large pages where it has them. Both slots then lie in the
+// one large page that is touched, and its first use costs one fault; small pages cost one each,
+// which on some machines is about as much as emitting into them.
+class PieceSlots {
+public:
+    static constexpr std::size_t slot_size = std::size_t{1} << 20;
+
+    PieceSlots() : block_(allocate_large_buffer(block_size)) {}
+    ~PieceSlots() { release_large_buffer(block_, block_size); }
+    PieceSlots(const PieceSlots&) = delete;
+    PieceSlots& operator=(const PieceSlots&) = delete;
+
+    // Slot 0 or 1; null when the system refused the block.
+    [[nodiscard]] char* slot(std::size_t k) const { return block_ != nullptr ? block_ + k * slot_size : nullptr; }
+
+private:
+    // Large enough to be given large pages.
+    static constexpr std::size_t block_size = std::size_t{4} << 20;
+
+    char* block_;
+};
+
+// Where a piece emitted ahead of its turn waits: in its thread's slot, or, once a piece outgrows
+// that, in memory of its own. It is never cleared, so only the pages written are ever touched, and
+// they serve the next piece again.
 class PieceBuffer final : public ByteSink {
 public:
-    explicit PieceBuffer(std::size_t capacity) { grow(std::max(capacity, large_enough)); }
-    ~PieceBuffer() { release_large_buffer(bytes_, capacity_); }
+    explicit PieceBuffer(char* slot) : bytes_(slot), capacity_(slot != nullptr ? PieceSlots::slot_size : 0) {
+        cursor_ = bytes_;
+        limit_ = bytes_ + capacity_;
+    }
+    ~PieceBuffer() {
+        if (owned_) release_large_buffer(bytes_, capacity_);
+    }
     PieceBuffer(const PieceBuffer&) = delete;
     PieceBuffer& operator=(const PieceBuffer&) = delete;
 
@@ -43,25 +71,23 @@ public:
     void clear() { cursor_ = bytes_; }
 
 private:
-    static constexpr std::size_t large_enough = std::size_t{4} << 20;
-
-    void make_room(std::size_t n) override { grow(used() + n); }
-    [[nodiscard]] std::size_t used() const { return static_cast<std::size_t>(cursor_ - bytes_); }
-    void grow(std::size_t capacity) {
-        if (capacity <= capacity_) return;
-        capacity = std::max(capacity, capacity_ * 2);
+    void make_room(std::size_t n) override {
         const std::size_t keep = used();
-        char* const grown =
-            bytes_ == nullptr ? allocate_large_buffer(capacity) : grow_large_buffer(bytes_, capacity_, capacity);
+        const std::size_t capacity = std::max(keep + n, capacity_ * 2);
+        char* const grown = owned_ ? grow_large_buffer(bytes_, capacity_, capacity) : allocate_large_buffer(capacity);
         if (grown == nullptr) throw std::bad_alloc();
+        if (!owned_ && keep != 0) std::memcpy(grown, bytes_, keep);
+        owned_ = true;
         bytes_ = grown;
         capacity_ = capacity;
         cursor_ = bytes_ + keep;
         limit_ = bytes_ + capacity;
     }
+    [[nodiscard]] std::size_t used() const { return static_cast<std::size_t>(cursor_ - bytes_); }
 
-    char* bytes_ = nullptr;
-    std::size_t capacity_ = 0;
+    char* bytes_;
+    std::size_t capacity_;
+    bool owned_ = false;  // the memory is the buffer's own, not a slot
 };
 
 // Where the text is cut into pieces of about `piece` bytes: 0 first, the end of the text last.
@@ -218,9 +244,8 @@ void emit_on_two_cores(const SplitCodec& codec, std::string_view text, std::int6
     if (!shares(codec, sharing, text.size())) return codec.emit(text, delta, sink);
     const std::size_t piece = sharing.piece != 0 ? sharing.piece : codec.piece;
     Pipeline pipeline(codec, text, delta, piece, sink);
-    // Room for a piece that keeps its length, and the largest reservation; a piece that grows
-    // gets more.
-    PieceBuffer mine(piece + ByteSink::largest_reservation), helpers(piece + ByteSink::largest_reservation);
+    const PieceSlots slots;
+    PieceBuffer mine(slots.slot(0)), helpers(slots.slot(1));
     std::optional<HelperThread> helper;
     try {
         helper.emplace([&] { pipeline.help(helpers); });

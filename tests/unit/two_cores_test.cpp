@@ -168,6 +168,22 @@ TEST(TwoCores, UnfinishedCheckAheadLetsTheTextGo) {
     }
 }
 
+// A piece emitted ahead of its turn waits in memory set aside for it, a megabyte; a piece whose
+// output is larger moves to memory of its own on the way, and the next pieces go on from there.
+// Here every byte becomes four, and each 600 KiB piece gives 2.4 MB.
+TEST(TwoCores, PiecesThatOutgrowTheirMemoryGiveWhatOneCoreGives) {
+    const std::string text = repeated("The quick brown fox {jumps} over the lazy dog~ 0123456789\n", 60000);
+    const std::int32_t shift = 0x10000;
+    const Verdict alone = check_operation(OperationMode::Encrypt, shift, Direction::Forward, text, one_core);
+    ASSERT_TRUE(alone.ok());
+    ASSERT_EQ(alone.output_size, 4 * text.size());
+    StringSink expected;
+    emit_operation(OperationMode::Encrypt, shift, Direction::Forward, text, expected, one_core);
+    StringSink shared(1);
+    emit_operation(OperationMode::Encrypt, shift, Direction::Forward, text, shared, in_pieces(600 << 10));
+    EXPECT_EQ(shared.take(), expected.take());
+}
+
 #if ZEP_THREADS
 // The kept helper thread serves one job after another; each job has ended, and its effects are
 // seen, when the helper that ran it is joined.
