@@ -1,8 +1,8 @@
 #pragma once
-// The thread that a large text's second half runs on. Starting a thread and ending it again costs
-// about as much as checking a megabyte, and a long line wants a helper twice over, to check it while
-// it is read and then to emit it; so one thread is kept for the whole run and lent to each job in
-// turn. A job that comes while the kept thread is lent out gets a thread of its own.
+// The thread that a large text's second half runs on. Starting a thread and ending it again can
+// cost as much as checking several megabytes, and a long line wants a helper twice over, to check it
+// while it is read and then to emit it; so one thread is kept for the whole run and lent to each job
+// in turn. A job that comes while the kept thread is lent out gets a thread of its own.
 // Only in builds with threads.
 
 #include <functional>
