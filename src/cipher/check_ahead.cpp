@@ -90,6 +90,7 @@ void CheckAhead::let_go() {
     helper_->changed.notify_all();
     helper_->thread->join();
     delete helper_;
+    helper_ = nullptr;
 }
 
 void CheckAhead::offer_ahead(std::string_view text_so_far) {
@@ -143,7 +144,6 @@ Verdict CheckAhead::finish_ahead(std::string_view text) {
     lock.unlock();
     // The helper's thread is free again for what comes next: emitting the text, most likely.
     let_go();
-    helper_ = nullptr;
     return verdict;
 }
 

@@ -46,7 +46,7 @@ public:
     [[nodiscard]] char* slot(std::size_t k) const { return block_ != nullptr ? block_ + k * slot_size : nullptr; }
 
 private:
-    // Large enough to be given large pages.
+    // The smallest buffer that allocate_large_buffer places and advises for large pages.
     static constexpr std::size_t block_size = std::size_t{4} << 20;
 
     char* block_;
