@@ -129,7 +129,8 @@ def main() -> int:
     judged = report.judge(results)
     heading = (f"{datetime.date.today()}, source tree at {commit()}; {machine()}; "
                f"rounds: {sizes.runs} of each workload, {sizes.large_runs} of the largest lines, {sizes.cli_runs} of "
-               f"the command-line call; medians of wall time, peak RSS the largest seen")
+               f"the command-line call; medians of wall time, a ratio of two programs' times the median of the "
+               f"rounds' ratios, peak RSS the largest seen")
     print(heading + f"; the run took {time.monotonic() - started:.0f} s.")
     print()
     print(report.markdown(report.rows(judged, with_results=not args.quick)))

@@ -20,11 +20,13 @@ HEADER = ["work", "input", "main s", "main throughput", "main peak MiB", "agains
 class Stats:
     median_seconds: float
     peak_rss_bytes: int | None
+    seconds: tuple[float, ...] = ()  # each round's, in the order of the rounds
 
 
 def summarise(runs: list[Run]) -> Stats:
     peaks = [r.peak_rss_bytes for r in runs if r.peak_rss_bytes is not None]
-    return Stats(statistics.median(r.seconds for r in runs), max(peaks) if peaks else None)
+    return Stats(statistics.median(r.seconds for r in runs), max(peaks) if peaks else None,
+                 tuple(r.seconds for r in runs))
 
 
 @dataclasses.dataclass(frozen=True)
@@ -46,9 +48,9 @@ class Judged:
 def _figure(check: Check, result: Result, by_name: dict[str, Result]) -> tuple[float, str]:
     main = result.stats[MAIN]
     if check.measure == "speedup":
-        return result.stats[check.row].median_seconds / main.median_seconds, f"time: {check.row} ÷ main"
+        return paired_ratio(result.stats[check.row], main), f"time: {check.row} ÷ main"
     if check.measure == "slowdown":
-        return main.median_seconds / result.stats[check.row].median_seconds, f"time: main ÷ {check.row}"
+        return paired_ratio(main, result.stats[check.row]), f"time: main ÷ {check.row}"
     if check.measure == "rss_per_line":
         return (main.peak_rss_bytes or 0) / result.work.line_bytes, "peak memory ÷ line"
     if check.measure == "scaling":
@@ -57,14 +59,27 @@ def _figure(check: Check, result: Result, by_name: dict[str, Result]) -> tuple[f
     return result.work.amount / main.median_seconds, result.work.unit
 
 
+def paired_ratio(a: Stats, b: Stats) -> float:
+    """a's time ÷ b's, taken round by round and the median of those: both ran in the same round, one
+    just after the other, so a machine that is slower for a while slows both. Rounds where either
+    has no time (a workload run once) fall back to the ratio of the medians."""
+    if not a.seconds or len(a.seconds) != len(b.seconds):
+        return a.median_seconds / b.median_seconds
+    return statistics.median(x / y for x, y in zip(a.seconds, b.seconds))
+
+
 def _per_byte_ratio(larger: Result, smaller: Result, label: str) -> float:
     return (larger.stats[label].median_seconds / larger.work.line_bytes) / \
         (smaller.stats[label].median_seconds / smaller.work.line_bytes)
 
 
 def _context(check: Check, result: Result, by_name: dict[str, Result]) -> str:
-    """For the time per byte, the floor's own: where fresh memory costs more per byte for the larger
-    line, the floor shows it too."""
+    """For a ratio of times, the ratio of the medians beside the median of the rounds' ratios. For the
+    time per byte, the floor's own: where fresh memory costs more per byte for the larger line, the
+    floor shows it too."""
+    if check.measure in ("speedup", "slowdown"):
+        a, b = (check.row, MAIN) if check.measure == "speedup" else (MAIN, check.row)
+        return f"of the medians: {result.stats[a].median_seconds / result.stats[b].median_seconds:.2f}×"
     if check.measure != "scaling" or FLOOR not in result.stats or FLOOR not in by_name[check.row].stats:
         return ""
     return f"the floor's: {_per_byte_ratio(result, by_name[check.row], FLOOR):.2f}×"
