@@ -14,6 +14,10 @@ std::size_t cut_before_character(std::string_view text, std::size_t near) {
     return near;
 }
 
+std::size_t cut_anywhere(std::string_view, std::size_t near) {
+    return near;
+}
+
 std::size_t cut_at_white_space(std::string_view text, std::size_t near) {
     while (near < text.size() && !is_white_space(static_cast<unsigned char>(text[near]))) ++near;
     return near;
@@ -41,10 +45,17 @@ Verdict join_decoded(const Verdict& first, const Verdict& second) {
     return join_in_order(first, second);
 }
 
+Verdict join_encoded(const Verdict& first, const Verdict& second) {
+    // Every byte gives at least one digit, so only an empty part gives no tokens, and then no space.
+    const Verdict joined = join_in_order(first, second);
+    if (!joined.ok() || first.output_size == 0 || second.output_size == 0) return joined;
+    return {{}, joined.output_size + 1};
+}
+
 constexpr SplitCodec shift_codec{check_shift, emit_shift, cut_before_character, join_shifted, 256 << 10};
-// Legacy encryption writes nine bytes for every byte it reads: its time goes into writing, which
-// one thread does in any case, so it stays on one core.
-constexpr SplitCodec encode_codec{check_legacy_encode, emit_legacy_encode, nullptr, nullptr, 0};
+// Legacy encryption writes up to nine bytes for every byte it reads, a space between the parts'
+// tokens. A piece's tokens fit the memory where a piece waits (1 MiB) with room to spare.
+constexpr SplitCodec encode_codec{check_legacy_encode, emit_legacy_encode, cut_anywhere, join_encoded, 64 << 10, " "};
 constexpr SplitCodec decode_codec{check_legacy_decode, emit_legacy_decode, cut_at_white_space, join_decoded, 1 << 20};
 
 }  // namespace

@@ -150,12 +150,15 @@ private:
                 k = next_++;
                 in_turn = written_ == k;
             }
+            const std::string_view separator = k != 0 ? codec_.separator : std::string_view{};
             if (!in_turn) {
                 buffer.clear();
+                buffer.put(separator);
                 codec_.emit(piece(k), delta_, buffer);
                 if (!wait_for_turn(k)) return;
             }
             if (in_turn) {
+                sink_.put(separator);
                 codec_.emit(piece(k), delta_, sink_);
             } else {
                 sink_.put_in_place(buffer.view());

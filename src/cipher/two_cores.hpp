@@ -24,6 +24,9 @@ struct SplitCodec {
     Verdict (*join)(const Verdict& first, const Verdict& second);
     // Bytes of input emitted at a time: a piece made ahead of its turn waits in memory.
     std::size_t piece;
+    // What stands between the outputs of two parts in the output of the whole: the verdicts' join
+    // counts it, and the emit of each part but the first begins with it.
+    std::string_view separator{};
 };
 
 // The codec of an operation and the move it makes (operations.cpp); no codec for a value outside

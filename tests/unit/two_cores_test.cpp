@@ -71,6 +71,14 @@ std::string token_text(std::size_t tokens, unsigned seed) {
     return text;
 }
 
+// Bytes from 0 to `highest` in random order, from a fixed seed.
+std::string byte_text(std::size_t size, unsigned highest, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string text(size, '\0');
+    for (char& byte : text) byte = static_cast<char>(random() % (highest + 1));
+    return text;
+}
+
 std::string repeated(std::string_view piece, std::size_t times) {
     std::string text;
     for (std::size_t i = 0; i < times; ++i) text += piece;
@@ -133,6 +141,20 @@ TEST_P(SharedText, CheckedAheadGivesWhatOneCoreGives) {
         const Verdict ahead = check.finish(*buffer);
         EXPECT_EQ(ahead.error, alone.error);
         EXPECT_EQ(ahead.output_size, alone.output_size);
+    }
+}
+
+// Legacy encryption's parts are joined by a space, which a part without bytes (and so without
+// tokens) does not get.
+TEST(TwoCores, LegacyEncryptionCountsOneSpaceBetweenParts) {
+    const SplitCodec& codec = *plan_of(OperationMode::LegacyEncrypt, 0, Direction::Forward).codec;
+    const struct {
+        std::string_view first, second;
+    } cases[] = {{"a", "b"}, {"ab", "\0"}, {"", "ab"}, {"ab", ""}, {"", ""}};
+    for (const auto& c : cases) {
+        const std::string whole = std::string(c.first) + std::string(c.second);
+        const Verdict joined = codec.join(codec.check(c.first, 0), codec.check(c.second, 0));
+        EXPECT_EQ(joined.output_size, codec.check(whole, 0).output_size) << whole;
     }
 }
 
@@ -248,6 +270,12 @@ INSTANTIATE_TEST_SUITE_P(
         SharedCase{"CutOffCharacterAtTheEnd", OperationMode::Encrypt, 1, mixed + "\xE4\xB8", messages::invalid_utf8},
         SharedCase{"LongRunOfContinuationBytes", OperationMode::Encrypt, 1, "a" + std::string(2000, '\x80'),
                    messages::invalid_utf8},
+        // The parts' tokens are joined by one space: none before the first, none after the last.
+        SharedCase{"LegacyEncryptEveryByte", OperationMode::LegacyEncrypt, 0, byte_text(3000, 255, 7), {}},
+        SharedCase{"LegacyEncryptMoved", OperationMode::LegacyEncrypt, 15, byte_text(3000, 240, 8), {}},
+        SharedCase{"LegacyEncryptOneDigitTokens", OperationMode::LegacyEncrypt, 0, std::string(2000, '\0'), {}},
+        SharedCase{"LegacyEncryptOutOfRangeLate", OperationMode::LegacyEncrypt, 1, byte_text(3000, 200, 9) + "\xFF",
+                   messages::legacy_encode_out_of_range},
         SharedCase{"LegacyDecrypt", OperationMode::LegacyDecrypt, 0, token_text(2000, 3), {}},
         SharedCase{"LegacyDecryptLongSeparators",
                    OperationMode::LegacyDecrypt,
