@@ -251,8 +251,8 @@ def unwritable_cases(exe):
         cases.append((f"standard output {kind}: command line, argument error", make(bad_cli, None, bad_shift + message)))
         cases.append((f"standard output {kind}: menu", make([exe], dialogue, message)))
     # A line large enough to be shared between two cores: the failure must stop the helper too.
-    for word, line in (("加密", b"x" * (16 << 20)), ("兼容解密", b"100 " * (4 << 20))):
-        large = f"{word}\n3\n".encode() + (b"+\n" if word == "兼容解密" else b"") + line + b"\nexit\n"
+    for word, line in (("加密", b"x" * (16 << 20)), ("兼容加密", b"x" * (16 << 20)), ("兼容解密", b"100 " * (4 << 20))):
+        large = f"{word}\n3\n".encode() + (b"+\n" if word.startswith("兼容") else b"") + line + b"\nexit\n"
         cases.append((f"standard output /dev/full: menu, {word} of a 16 MiB line", full([exe], large, NO_SPACE)))
     return cases
 
