@@ -52,9 +52,9 @@ Verdict join_encoded(const Verdict& first, const Verdict& second) {
     return {{}, joined.output_size + 1};
 }
 
-constexpr SplitCodec shift_codec{check_shift, emit_shift, cut_before_character, join_shifted, 256 << 10};
+constexpr SplitCodec shift_codec{check_shift, emit_shift, cut_before_character, join_shifted, 1 << 20};
 // Legacy encryption writes up to nine bytes for every byte it reads, a space between the parts'
-// tokens. A piece's tokens fit the memory where a piece waits (1 MiB) with room to spare.
+// tokens. A piece's tokens fit the memory where a piece waits (2 MiB) with room to spare.
 constexpr SplitCodec encode_codec{check_legacy_encode, emit_legacy_encode, cut_anywhere, join_encoded, 64 << 10, " "};
 constexpr SplitCodec decode_codec{check_legacy_decode, emit_legacy_decode, cut_at_white_space, join_decoded, 1 << 20};
 

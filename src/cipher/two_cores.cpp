@@ -30,12 +30,12 @@ constexpr auto watch_time = std::chrono::microseconds(500);
 std::atomic<unsigned> processors_told = 0;
 
 // The memory where the pieces emitted ahead of their turn wait: a slot for each thread, side by side
-// in one block that the system backs with large pages where it has them. Both slots then lie in the
-// one large page that is touched, and its first use costs one fault; small pages cost one each,
-// which on some machines is about as much as emitting into them.
+// in one block that the system backs with large pages where it has them. Each slot is then one
+// large page, and its first use costs one fault; small pages cost one each, which on some machines
+// is about as much as emitting into them.
 class PieceSlots {
 public:
-    static constexpr std::size_t slot_size = std::size_t{1} << 20;
+    static constexpr std::size_t slot_size = std::size_t{2} << 20;
 
     PieceSlots() : block_(allocate_large_buffer(block_size)) {}
     ~PieceSlots() { release_large_buffer(block_, block_size); }

@@ -190,9 +190,9 @@ TEST(TwoCores, UnfinishedCheckAheadLetsTheTextGo) {
     }
 }
 
-// A piece emitted ahead of its turn waits in memory set aside for it, a megabyte; a piece whose
-// output is larger moves to memory of its own on the way, and the next pieces go on from there.
-// Here every byte becomes four, and each 600 KiB piece gives 2.4 MB.
+// A piece emitted ahead of its turn waits in memory set aside for it, 2 MiB; a piece whose output is
+// larger moves to memory of its own on the way, and the next pieces go on from there. Here every
+// byte becomes four, and each 600 KiB piece gives 2.4 MB.
 TEST(TwoCores, PiecesThatOutgrowTheirMemoryGiveWhatOneCoreGives) {
     const std::string text = repeated("The quick brown fox {jumps} over the lazy dog~ 0123456789\n", 60000);
     const std::int32_t shift = 0x10000;
