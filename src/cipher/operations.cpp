@@ -52,11 +52,15 @@ Verdict join_encoded(const Verdict& first, const Verdict& second) {
     return {{}, joined.output_size + 1};
 }
 
-constexpr SplitCodec shift_codec{check_shift, emit_shift, cut_before_character, join_shifted, 1 << 20};
-// Legacy encryption writes up to nine bytes for every byte it reads, a space between the parts'
-// tokens. A piece's tokens fit the memory where a piece waits (2 MiB) with room to spare.
-constexpr SplitCodec encode_codec{check_legacy_encode, emit_legacy_encode, cut_anywhere, join_encoded, 64 << 10, " "};
-constexpr SplitCodec decode_codec{check_legacy_decode, emit_legacy_decode, cut_at_white_space, join_decoded, 1 << 20};
+// A piece of text mostly gives as many bytes as it has, and a few more where characters grow.
+constexpr SplitCodec shift_codec{check_shift, emit_shift, cut_before_character, join_shifted, 1 << 20, 2 << 20};
+// Legacy encryption writes up to nine bytes for every byte it reads, and a space between the parts'
+// tokens.
+constexpr SplitCodec encode_codec{
+    check_legacy_encode, emit_legacy_encode, cut_anywhere, join_encoded, 64 << 10, 1 << 20, " "};
+// Every byte decrypted takes a token of at least one digit and a separator.
+constexpr SplitCodec decode_codec{
+    check_legacy_decode, emit_legacy_decode, cut_at_white_space, join_decoded, 1 << 20, 1 << 20};
 
 }  // namespace
 

@@ -30,25 +30,30 @@ constexpr auto watch_time = std::chrono::microseconds(500);
 std::atomic<unsigned> processors_told = 0;
 
 // The memory where the pieces emitted ahead of their turn wait: a slot for each thread, side by side
-// in one block that the system backs with large pages where it has them. Each slot is then one
-// large page, and its first use costs one fault; small pages cost one each, which on some machines
-// is about as much as emitting into them.
+// in one block that the system backs with large pages where it has them. Two slots of 1 MiB then lie
+// in the one large page that is touched, two of 2 MiB in two; either way each large page costs one
+// fault on its first use. Small pages cost one each, which on some machines is about as much as
+// emitting into them.
 class PieceSlots {
 public:
-    static constexpr std::size_t slot_size = std::size_t{2} << 20;
-
-    PieceSlots() : block_(allocate_large_buffer(block_size)) {}
-    ~PieceSlots() { release_large_buffer(block_, block_size); }
+    explicit PieceSlots(std::size_t slot_size)
+        : slot_size_(slot_size),
+          block_size_(std::max(smallest_block, 2 * slot_size)),
+          block_(allocate_large_buffer(block_size_)) {}
+    ~PieceSlots() { release_large_buffer(block_, block_size_); }
     PieceSlots(const PieceSlots&) = delete;
     PieceSlots& operator=(const PieceSlots&) = delete;
 
     // Slot 0 or 1; null when the system refused the block.
-    [[nodiscard]] char* slot(std::size_t k) const { return block_ != nullptr ? block_ + k * slot_size : nullptr; }
+    [[nodiscard]] char* slot(std::size_t k) const { return block_ != nullptr ? block_ + k * slot_size_ : nullptr; }
+    [[nodiscard]] std::size_t slot_size() const { return block_ != nullptr ? slot_size_ : 0; }
 
 private:
     // The smallest buffer that allocate_large_buffer places and advises for large pages.
-    static constexpr std::size_t block_size = std::size_t{4} << 20;
+    static constexpr std::size_t smallest_block = std::size_t{4} << 20;
 
+    std::size_t slot_size_;
+    std::size_t block_size_;
     char* block_;
 };
 
@@ -57,7 +62,7 @@ private:
 // they serve the next piece again.
 class PieceBuffer final : public ByteSink {
 public:
-    explicit PieceBuffer(char* slot) : bytes_(slot), capacity_(slot != nullptr ? PieceSlots::slot_size : 0) {
+    PieceBuffer(const PieceSlots& slots, std::size_t k) : bytes_(slots.slot(k)), capacity_(slots.slot_size()) {
         cursor_ = bytes_;
         limit_ = bytes_ + capacity_;
     }
@@ -247,8 +252,8 @@ void emit_on_two_cores(const SplitCodec& codec, std::string_view text, std::int6
     if (!shares(codec, sharing, text.size())) return codec.emit(text, delta, sink);
     const std::size_t piece = sharing.piece != 0 ? sharing.piece : codec.piece;
     Pipeline pipeline(codec, text, delta, piece, sink);
-    const PieceSlots slots;
-    PieceBuffer mine(slots.slot(0)), helpers(slots.slot(1));
+    const PieceSlots slots(codec.piece_room);
+    PieceBuffer mine(slots, 0), helpers(slots, 1);
     std::optional<HelperThread> helper;
     try {
         helper.emplace([&] { pipeline.help(helpers); });

@@ -24,6 +24,9 @@ struct SplitCodec {
     Verdict (*join)(const Verdict& first, const Verdict& second);
     // Bytes of input emitted at a time: a piece made ahead of its turn waits in memory.
     std::size_t piece;
+    // The memory set aside for a piece's output: room for that of most pieces (one whose output is
+    // larger finds more). 1 or 2 MiB, as that is what a large page holds.
+    std::size_t piece_room;
     // What stands between the outputs of two parts in the output of the whole: the verdicts' join
     // counts it, and the emit of each part but the first begins with it.
     std::string_view separator{};
