@@ -18,8 +18,10 @@ struct ChangeBytes {
     bool ascii = false;   // ASCII bytes from ascii_low to ascii_high
     unsigned char ascii_low = 0x7F;
     unsigned char ascii_high = 0;
-    std::size_t leads = 0;  // lead bytes of two-byte characters
-    std::array<unsigned char, 4> lead{};
+    std::size_t leads = 0;                // lead bytes of two-byte characters, each with the second bytes that follow
+    std::array<unsigned char, 4> lead{};  // it from second_low to second_high
+    std::array<unsigned char, 4> second_low{};
+    std::array<unsigned char, 4> second_high{};
     std::size_t pairs = 0;  // lead and second bytes of longer characters
     std::array<std::array<unsigned char, 2>, 6> pair{};
 };
@@ -34,6 +36,23 @@ constexpr bool add_once(std::array<T, N>& list, std::size_t& count, const T& val
     }
     if (count == N) return false;
     list[count++] = value;
+    return true;
+}
+
+// Adds a two-byte character to the leads, widening its lead's range of second bytes; false when the
+// lead is new and the list is full.
+constexpr bool add_two_byte(ChangeBytes& bytes, unsigned char lead, unsigned char second) {
+    for (std::size_t i = 0; i < bytes.leads; ++i) {
+        if (bytes.lead[i] == lead) {
+            bytes.second_low[i] = std::min(bytes.second_low[i], second);
+            bytes.second_high[i] = std::max(bytes.second_high[i], second);
+            return true;
+        }
+    }
+    if (bytes.leads == bytes.lead.size()) return false;
+    bytes.lead[bytes.leads] = lead;
+    bytes.second_low[bytes.leads] = bytes.second_high[bytes.leads] = second;
+    ++bytes.leads;
     return true;
 }
 
@@ -57,7 +76,10 @@ constexpr bool add_once(std::array<T, N>& list, std::size_t& count, const T& val
                     bytes.ascii_low = std::min(bytes.ascii_low, static_cast<unsigned char>(c));
                     bytes.ascii_high = std::max(bytes.ascii_high, static_cast<unsigned char>(c));
                 } else if (c < 0x800) {
-                    if (!add_once(bytes.lead, bytes.leads, static_cast<unsigned char>(0xC0 | c >> 6))) return {};
+                    if (!add_two_byte(bytes, static_cast<unsigned char>(0xC0 | c >> 6),
+                                      static_cast<unsigned char>(0x80 | (c & 0x3F)))) {
+                        return {};
+                    }
                 } else {
                     const bool three = c < 0x10000;
                     const std::array<unsigned char, 2> pair{

@@ -1,9 +1,10 @@
 #pragma once
 // A quick test that no character in a block of 32 is one that the shift changes, for the common
 // shifts whose windows of changed characters are narrow: such a window holds a few ASCII bytes, or
-// characters that share a lead byte, or a lead byte and a second byte. A block that holds none of
-// these is surely unchanged; one that does is tested exactly (shift_bounds_avx2.hpp). The test errs
-// only the safe way: any byte of a changed character's kind counts, whatever follows it.
+// two-byte characters that share a lead byte and a run of second bytes, or longer ones that share
+// a lead byte and a second byte. A block that holds none of these is surely unchanged; one that
+// does is tested exactly (shift_bounds_avx2.hpp). The test errs only the safe way: a character
+// that begins with such bytes counts, whatever follows them.
 
 #include <cstddef>
 
@@ -17,7 +18,7 @@ struct ChangeScreen {
     bool ascii = false;
     __m256i ascii_low{}, ascii_high{};
     std::size_t leads = 0;
-    __m256i lead[4]{};
+    __m256i lead[4]{}, second_low[4]{}, second_high[4]{};
     std::size_t pairs = 0;
     __m256i pair_lead[6]{}, pair_second[6]{};
 };
@@ -30,7 +31,11 @@ ZEP_AVX2 inline ChangeScreen change_screen(const CodePointSet& set) {
     screen.ascii_low = bytes_of(bytes.ascii_low);
     screen.ascii_high = bytes_of(bytes.ascii_high);
     screen.leads = bytes.leads;
-    for (std::size_t i = 0; i < bytes.leads; ++i) screen.lead[i] = bytes_of(bytes.lead[i]);
+    for (std::size_t i = 0; i < bytes.leads; ++i) {
+        screen.lead[i] = bytes_of(bytes.lead[i]);
+        screen.second_low[i] = bytes_of(bytes.second_low[i]);
+        screen.second_high[i] = bytes_of(bytes.second_high[i]);
+    }
     screen.pairs = bytes.pairs;
     for (std::size_t i = 0; i < bytes.pairs; ++i) {
         screen.pair_lead[i] = bytes_of(bytes.pair[i][0]);
@@ -49,14 +54,25 @@ ZEP_AVX2 inline bool surely_none(const ChangeScreen& screen, const unsigned char
             _mm256_or_si256(_mm256_cmpgt_epi8(screen.ascii_low, input), _mm256_cmpgt_epi8(input, screen.ascii_high));
         hits = _mm256_andnot_si256(outside, bytes_of(-1));
     }
+    // The second bytes of two-byte characters are looked at only in blocks with one of the leads.
+    __m256i leads = _mm256_setzero_si256();
     for (std::size_t i = 0; i < screen.leads; ++i)
-        hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(input, screen.lead[i]));
-    if (screen.pairs != 0) {
-        const __m256i next = load(at + 1);
-        for (std::size_t i = 0; i < screen.pairs; ++i) {
-            hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(input, screen.pair_lead[i]),
-                                                          _mm256_cmpeq_epi8(next, screen.pair_second[i])));
+        leads = _mm256_or_si256(leads, _mm256_cmpeq_epi8(input, screen.lead[i]));
+    const bool any_lead = _mm256_testz_si256(leads, leads) == 0;
+    if (!any_lead && screen.pairs == 0) return _mm256_testz_si256(hits, hits) != 0;
+    const __m256i next = load(at + 1);
+    if (any_lead) {
+        for (std::size_t i = 0; i < screen.leads; ++i) {
+            // Unsigned: the second byte at or above its low bound and at or below its high one.
+            const __m256i inside =
+                _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(next, screen.second_low[i]), next),
+                                 _mm256_cmpeq_epi8(_mm256_min_epu8(next, screen.second_high[i]), next));
+            hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(input, screen.lead[i]), inside));
         }
+    }
+    for (std::size_t i = 0; i < screen.pairs; ++i) {
+        hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(input, screen.pair_lead[i]),
+                                                      _mm256_cmpeq_epi8(next, screen.pair_second[i])));
     }
     return _mm256_testz_si256(hits, hits) != 0;
 }

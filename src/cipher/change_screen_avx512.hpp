@@ -2,8 +2,8 @@
 // A quick test that no character in a block of 64 is one that the shift changes, for the common
 // shifts whose windows of changed characters are narrow (change_bytes.hpp). A block that holds none
 // of their bytes is surely unchanged; one that does is tested exactly (shift_bounds_avx512.hpp).
-// The test errs only the safe way: any byte of a changed character's kind counts, whatever follows
-// it.
+// The test errs only the safe way: a character that begins with the bytes listed counts, whatever
+// follows them.
 
 #include <cstddef>
 #include <tuple>
@@ -19,6 +19,8 @@ struct ChangeScreen {
     __m512i ascii_low{}, ascii_high{};
     std::size_t leads = 0;
     __m512i lead[std::tuple_size_v<decltype(ChangeBytes::lead)>]{};
+    __m512i second_low[std::tuple_size_v<decltype(ChangeBytes::lead)>]{};
+    __m512i second_high[std::tuple_size_v<decltype(ChangeBytes::lead)>]{};
     std::size_t pairs = 0;
     __m512i pair_lead[std::tuple_size_v<decltype(ChangeBytes::pair)>]{};
     __m512i pair_second[std::tuple_size_v<decltype(ChangeBytes::pair)>]{};
@@ -32,7 +34,11 @@ ZEP_AVX512 inline ChangeScreen change_screen(const CodePointSet& set) {
     screen.ascii_low = bytes_of(bytes.ascii_low);
     screen.ascii_high = bytes_of(bytes.ascii_high);
     screen.leads = bytes.leads;
-    for (std::size_t i = 0; i < bytes.leads; ++i) screen.lead[i] = bytes_of(bytes.lead[i]);
+    for (std::size_t i = 0; i < bytes.leads; ++i) {
+        screen.lead[i] = bytes_of(bytes.lead[i]);
+        screen.second_low[i] = bytes_of(bytes.second_low[i]);
+        screen.second_high[i] = bytes_of(bytes.second_high[i]);
+    }
     screen.pairs = bytes.pairs;
     for (std::size_t i = 0; i < bytes.pairs; ++i) {
         screen.pair_lead[i] = bytes_of(bytes.pair[i][0]);
@@ -49,13 +55,20 @@ ZEP_AVX512 inline bool surely_none(const ChangeScreen& screen, const unsigned ch
     if (screen.ascii) {
         hits = _mm512_cmpge_epi8_mask(input, screen.ascii_low) & _mm512_cmple_epi8_mask(input, screen.ascii_high);
     }
-    for (std::size_t i = 0; i < screen.leads; ++i) hits |= _mm512_cmpeq_epi8_mask(input, screen.lead[i]);
-    if (screen.pairs != 0) {
-        const __m512i next = load(at + 1);
-        for (std::size_t i = 0; i < screen.pairs; ++i) {
-            hits |= _mm512_cmpeq_epi8_mask(input, screen.pair_lead[i]) &
-                    _mm512_cmpeq_epi8_mask(next, screen.pair_second[i]);
+    // The second bytes of two-byte characters are looked at only in blocks with one of the leads.
+    Mask leads = 0;
+    for (std::size_t i = 0; i < screen.leads; ++i) leads |= _mm512_cmpeq_epi8_mask(input, screen.lead[i]);
+    if (leads == 0 && screen.pairs == 0) return hits == 0;
+    const __m512i next = load(at + 1);
+    if (leads != 0) {
+        for (std::size_t i = 0; i < screen.leads; ++i) {
+            hits |= _mm512_cmpeq_epi8_mask(input, screen.lead[i]) & _mm512_cmpge_epu8_mask(next, screen.second_low[i]) &
+                    _mm512_cmple_epu8_mask(next, screen.second_high[i]);
         }
+    }
+    for (std::size_t i = 0; i < screen.pairs; ++i) {
+        hits |=
+            _mm512_cmpeq_epi8_mask(input, screen.pair_lead[i]) & _mm512_cmpeq_epi8_mask(next, screen.pair_second[i]);
     }
     return hits == 0;
 }
