@@ -118,6 +118,9 @@ public:
         narrow_second_ = bytes_of(plan_.narrow_second);
         lead_digits_ = table_of(plan_.lead_digits);
         continuation_digits_ = table_of(plan_.continuation_digits);
+        grows_ascii_ = delta > 0 && 0x7F + delta < 0x800;
+        shrinks_pairs_ = delta < 0;
+        ascii_delta_ = _mm512_set1_epi16(static_cast<short>(grows_ascii_ ? delta : 0));
     }
 
     ZEP_AVX512 void run(std::string_view text, ByteSink& sink) const {
@@ -174,6 +177,16 @@ public:
                 if (changed == 0) {
                     _mm512_storeu_si512(out, add_in_place(at, input));
                     at += block, out += block, open = true;
+                    continue;
+                }
+                if (grows_ascii_ && (changed & _mm512_movepi8_mask(input)) == 0) {
+                    out = grow_ascii(at, input, changed, out);
+                    at += block, open = true;
+                    continue;
+                }
+                if (shrinks_pairs_ && (changed & ~two_byte_leads(input)) == 0) {
+                    out = shrink_pairs(at, input, changed, out);
+                    open = true;
                     continue;
                 }
                 if (count_of(changed) <= few_changes) {
@@ -286,6 +299,56 @@ private:
         return _mm512_mask_blend_epi8(c0, moved, continuation);
     }
 
+    // A block whose changed characters are all ASCII that the shift (up, by less than 0x781) makes
+    // two-byte characters: the block moved in place, then 32 bytes at a time, each byte in a 16-bit
+    // lane, the two-byte forms built in the lanes of those characters, and the empty high bytes
+    // squeezed out.
+    ZEP_AVX512 char* grow_ascii(const unsigned char* at, __m512i input, Mask changed, char* out) const {
+        alignas(64) unsigned char moved[block];
+        _mm512_store_si512(moved, add_in_place(at, input));
+        for (std::size_t half = 0; half < block; half += block / 2) {
+            const auto two = static_cast<__mmask32>(changed >> half);
+            const __m512i bytes =
+                _mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(moved + half)));
+            const __m512i image = _mm512_add_epi16(
+                _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + half))), ascii_delta_);
+            const __m512i lead = _mm512_or_si512(_mm512_srli_epi16(image, 6), _mm512_set1_epi16(0xC0));
+            const __m512i trail =
+                _mm512_or_si512(_mm512_and_si512(image, _mm512_set1_epi16(0x3F)), _mm512_set1_epi16(0x80));
+            const __m512i forms =
+                _mm512_mask_blend_epi16(two, bytes, _mm512_or_si512(lead, _mm512_slli_epi16(trail, 8)));
+            // Every low byte, and the high bytes of the two-byte forms (a trail byte, never 0).
+            const Mask keep = _mm512_test_epi8_mask(forms, forms) | 0x5555555555555555;
+            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, forms));
+            out += count_of(keep);
+        }
+        return out;
+    }
+
+    // A block whose changed characters are all two-byte ones that the shift (down) makes ASCII: the
+    // block moved in place, each of those characters written as its one byte in the lane of its
+    // lead, and their second bytes squeezed out. One whose lead is the last byte of the block takes
+    // its second byte from the next block, and `at` moves past it.
+    ZEP_AVX512 char* shrink_pairs(const unsigned char*& at, __m512i input, Mask changed, char* out) const {
+        const __m512i next = load(at + 1);
+        // A two-byte character's low eight bits, as in narrow; the image is below 0x80, so its low
+        // eight bits are all of it.
+        const __m512i pair = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(input, bytes_of(0x03)), 6),
+                                             _mm512_and_si512(next, bytes_of(0x3F)));
+        const __m512i images =
+            _mm512_mask_blend_epi8(changed, add_in_place(at, input), _mm512_add_epi8(pair, byte_delta_));
+        const Mask keep = ~(changed << 1);
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, images));
+        out += count_of(keep);
+        at += block + (changed >> 63);
+        return out;
+    }
+
+    // The lead bytes of two-byte characters.
+    ZEP_AVX512 static Mask two_byte_leads(__m512i input) {
+        return _mm512_cmpge_epu8_mask(input, bytes_of(0xC0)) & _mm512_cmple_epu8_mask(input, bytes_of(0xDF));
+    }
+
     // A block with a few characters that change length: the others are done in place, and the
     // stretches between them copied from there around what the plain code writes for those few.
     // Moves `at` past the block, or past the character of the plain code that ends behind it.
@@ -320,6 +383,10 @@ private:
     __m512i narrow_lead_, narrow_second_;
     __m512i lowest_, single_top_, double_top_, byte_delta_, word_delta_;
     __m512i lead_digits_, continuation_digits_;
+    // Whether the characters that change are ASCII that grows to two bytes, or two-byte characters
+    // that shrink to ASCII, wherever they are ASCII or two-byte characters.
+    bool grows_ascii_ = false, shrinks_pairs_ = false;
+    __m512i ascii_delta_;
 };
 
 }  // namespace
