@@ -221,18 +221,23 @@ private:
         for (std::size_t half = 0; half < block; half += block / 2) {
             const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + half));
             const __m512i image = _mm512_add_epi16(_mm512_cvtepu8_epi16(bytes), word_delta_);
-            const __mmask32 two = _mm512_cmpgt_epi16_mask(image, _mm512_set1_epi16(0x7F));
-            const __m512i lead = _mm512_or_si512(_mm512_srli_epi16(image, 6), _mm512_set1_epi16(0xC0));
-            const __m512i trail =
-                _mm512_or_si512(_mm512_and_si512(image, _mm512_set1_epi16(0x3F)), _mm512_set1_epi16(0x80));
-            const __m512i forms =
-                _mm512_mask_blend_epi16(two, image, _mm512_or_si512(lead, _mm512_slli_epi16(trail, 8)));
-            // Every low byte, and the high bytes of the two-byte forms (a trail byte, never 0).
-            const Mask keep = _mm512_test_epi8_mask(forms, forms) | 0x5555555555555555;
-            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, forms));
-            out += count_of(keep);
+            out = put_forms(image, image, _mm512_cmpgt_epi16_mask(image, _mm512_set1_epi16(0x7F)), out);
         }
         return out;
+    }
+
+    // Writes 32 lanes of 16 bits: where `two` is set, the two-byte form of the code point in
+    // `image`; elsewhere the byte in `one`, whose high byte is 0. The empty high bytes are squeezed
+    // out.
+    ZEP_AVX512 static char* put_forms(__m512i image, __m512i one, __mmask32 two, char* out) {
+        const __m512i lead = _mm512_or_si512(_mm512_srli_epi16(image, 6), _mm512_set1_epi16(0xC0));
+        const __m512i trail =
+            _mm512_or_si512(_mm512_and_si512(image, _mm512_set1_epi16(0x3F)), _mm512_set1_epi16(0x80));
+        const __m512i forms = _mm512_mask_blend_epi16(two, one, _mm512_or_si512(lead, _mm512_slli_epi16(trail, 8)));
+        // Every low byte, and the high bytes of the two-byte forms (a trail byte, never 0).
+        const Mask keep = _mm512_test_epi8_mask(forms, forms) | 0x5555555555555555;
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, forms));
+        return out + count_of(keep);
     }
 
     // A block of ASCII and two-byte characters whose images are all ASCII, that does not start
@@ -307,20 +312,11 @@ private:
         alignas(64) unsigned char moved[block];
         _mm512_store_si512(moved, add_in_place(at, input));
         for (std::size_t half = 0; half < block; half += block / 2) {
-            const auto two = static_cast<__mmask32>(changed >> half);
             const __m512i bytes =
                 _mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(moved + half)));
             const __m512i image = _mm512_add_epi16(
                 _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + half))), ascii_delta_);
-            const __m512i lead = _mm512_or_si512(_mm512_srli_epi16(image, 6), _mm512_set1_epi16(0xC0));
-            const __m512i trail =
-                _mm512_or_si512(_mm512_and_si512(image, _mm512_set1_epi16(0x3F)), _mm512_set1_epi16(0x80));
-            const __m512i forms =
-                _mm512_mask_blend_epi16(two, bytes, _mm512_or_si512(lead, _mm512_slli_epi16(trail, 8)));
-            // Every low byte, and the high bytes of the two-byte forms (a trail byte, never 0).
-            const Mask keep = _mm512_test_epi8_mask(forms, forms) | 0x5555555555555555;
-            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, forms));
-            out += count_of(keep);
+            out = put_forms(image, bytes, static_cast<__mmask32>(changed >> half), out);
         }
         return out;
     }
