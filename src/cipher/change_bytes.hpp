@@ -18,8 +18,10 @@ struct ChangeBytes {
     bool ascii = false;   // ASCII bytes from ascii_low to ascii_high
     unsigned char ascii_low = 0x7F;
     unsigned char ascii_high = 0;
-    std::size_t leads = 0;                // lead bytes of two-byte characters, each with the second bytes that follow
-    std::array<unsigned char, 4> lead{};  // it from second_low to second_high
+    // Lead bytes of two-byte characters, each with the second bytes that follow it: from
+    // second_low to second_high.
+    std::size_t leads = 0;
+    std::array<unsigned char, 4> lead{};
     std::array<unsigned char, 4> second_low{};
     std::array<unsigned char, 4> second_high{};
     std::size_t pairs = 0;  // lead and second bytes of longer characters

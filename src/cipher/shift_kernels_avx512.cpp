@@ -379,8 +379,8 @@ private:
     __m512i narrow_lead_, narrow_second_;
     __m512i lowest_, single_top_, double_top_, byte_delta_, word_delta_;
     __m512i lead_digits_, continuation_digits_;
-    // Whether the characters that change are ASCII that grows to two bytes, or two-byte characters
-    // that shrink to ASCII, wherever they are ASCII or two-byte characters.
+    // A move up by less than 0x781 makes every ASCII character that changes a two-byte one; any move
+    // down makes every two-byte character that changes ASCII.
     bool grows_ascii_ = false, shrinks_pairs_ = false;
     __m512i ascii_delta_;
 };
