@@ -47,16 +47,20 @@ class Judged:
 
 def _figure(check: Check, result: Result, by_name: dict[str, Result]) -> tuple[float, str]:
     main = result.stats[MAIN]
-    if check.measure == "speedup":
-        return paired_ratio(result.stats[check.row], main), f"time: {check.row} ÷ main"
-    if check.measure == "slowdown":
-        return paired_ratio(main, result.stats[check.row]), f"time: main ÷ {check.row}"
+    if check.measure in ("speedup", "slowdown"):
+        over, under = _times(check)
+        return paired_ratio(result.stats[over], result.stats[under]), f"time: {over} ÷ {under}"
     if check.measure == "rss_per_line":
         return (main.peak_rss_bytes or 0) / result.work.line_bytes, "peak memory ÷ line"
     if check.measure == "scaling":
         smaller = by_name[check.row]
         return _per_byte_ratio(result, smaller, MAIN), f"time per byte ÷ that at {_size_of(smaller.work)}"
     return result.work.amount / main.median_seconds, result.work.unit
+
+
+def _times(check: Check) -> tuple[str, str]:
+    """The programs whose times a speedup or slowdown divides, the dividend first."""
+    return (check.row, MAIN) if check.measure == "speedup" else (MAIN, check.row)
 
 
 def paired_ratio(a: Stats, b: Stats) -> float:
@@ -78,8 +82,8 @@ def _context(check: Check, result: Result, by_name: dict[str, Result]) -> str:
     time per byte, the floor's own: where fresh memory costs more per byte for the larger line, the
     floor shows it too."""
     if check.measure in ("speedup", "slowdown"):
-        a, b = (check.row, MAIN) if check.measure == "speedup" else (MAIN, check.row)
-        return f"of the medians: {result.stats[a].median_seconds / result.stats[b].median_seconds:.2f}×"
+        over, under = _times(check)
+        return f"of the medians: {result.stats[over].median_seconds / result.stats[under].median_seconds:.2f}×"
     if check.measure != "scaling" or FLOOR not in result.stats or FLOOR not in by_name[check.row].stats:
         return ""
     return f"the floor's: {_per_byte_ratio(result, by_name[check.row], FLOOR):.2f}×"

@@ -118,9 +118,9 @@ public:
         narrow_second_ = bytes_of(plan_.narrow_second);
         lead_digits_ = table_of(plan_.lead_digits);
         continuation_digits_ = table_of(plan_.continuation_digits);
-        grows_ascii_ = delta > 0 && 0x7F + delta < 0x800;
+        // Every ASCII image takes one or two bytes (and word_delta_ is the move).
+        grows_ascii_ = delta > 0 && plan_.double_top == 0x7F;
         shrinks_pairs_ = delta < 0;
-        ascii_delta_ = _mm512_set1_epi16(static_cast<short>(grows_ascii_ ? delta : 0));
     }
 
     ZEP_AVX512 void run(std::string_view text, ByteSink& sink) const {
@@ -315,7 +315,7 @@ private:
             const __m512i bytes =
                 _mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(moved + half)));
             const __m512i image = _mm512_add_epi16(
-                _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + half))), ascii_delta_);
+                _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + half))), word_delta_);
             out = put_forms(image, bytes, static_cast<__mmask32>(changed >> half), out);
         }
         return out;
@@ -382,7 +382,6 @@ private:
     // A move up by less than 0x781 makes every ASCII character that changes a two-byte one; any move
     // down makes every two-byte character that changes ASCII.
     bool grows_ascii_ = false, shrinks_pairs_ = false;
-    __m512i ascii_delta_;
 };
 
 }  // namespace

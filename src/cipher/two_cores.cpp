@@ -36,11 +36,8 @@ std::atomic<unsigned> processors_told = 0;
 // emitting into them.
 class PieceSlots {
 public:
-    explicit PieceSlots(std::size_t slot_size)
-        : slot_size_(slot_size),
-          block_size_(std::max(smallest_block, 2 * slot_size)),
-          block_(allocate_large_buffer(block_size_)) {}
-    ~PieceSlots() { release_large_buffer(block_, block_size_); }
+    explicit PieceSlots(std::size_t slot_size) : slot_size_(slot_size), block_(allocate_large_buffer(block_size())) {}
+    ~PieceSlots() { release_large_buffer(block_, block_size()); }
     PieceSlots(const PieceSlots&) = delete;
     PieceSlots& operator=(const PieceSlots&) = delete;
 
@@ -52,8 +49,9 @@ private:
     // The smallest buffer that allocate_large_buffer places and advises for large pages.
     static constexpr std::size_t smallest_block = std::size_t{4} << 20;
 
+    [[nodiscard]] std::size_t block_size() const { return std::max(smallest_block, 2 * slot_size_); }
+
     std::size_t slot_size_;
-    std::size_t block_size_;
     char* block_;
 };
 

@@ -150,7 +150,7 @@ TEST(TwoCores, LegacyEncryptionCountsOneSpaceBetweenParts) {
     const SplitCodec& codec = *plan_of(OperationMode::LegacyEncrypt, 0, Direction::Forward).codec;
     const struct {
         std::string_view first, second;
-    } cases[] = {{"a", "b"}, {"ab", "\0"}, {"", "ab"}, {"ab", ""}, {"", ""}};
+    } cases[] = {{"a", "b"}, {"ab", {"\0", 1}}, {"", "ab"}, {"ab", ""}, {"", ""}};
     for (const auto& c : cases) {
         const std::string whole = std::string(c.first) + std::string(c.second);
         const Verdict joined = codec.join(codec.check(c.first, 0), codec.check(c.second, 0));
