@@ -103,12 +103,14 @@ void register_levels() {
         std::int32_t by = shift;
     };
     // Printable ASCII moved by 3 as well: only its braces and tildes widen, about every other block
-    // holds one, and the emitter must not pay for the branch between the two kinds.
+    // holds one, and the emitter must not pay for the branch between the two kinds. The mix moved by
+    // 3 has fewer of its ASCII characters widened than moved by 7.
     const Text texts[] = {{"printable_ascii", bench::printable_ascii_text},
                           {"printable_ascii_by_3", bench::printable_ascii_text, 3},
                           {"chinese_prose", bench::chinese_prose_text},
                           {"cjk", bench::cjk_text},
-                          {"mixed", bench::mixed_text}};
+                          {"mixed", bench::mixed_text},
+                          {"mixed_by_3", bench::mixed_text, 3}};
     for (const zep::ShiftLevel level : zep::available_shift_levels()) {
         for (const OperationMode mode : {OperationMode::Encrypt, OperationMode::Decrypt}) {
             for (const Text& text : texts) {

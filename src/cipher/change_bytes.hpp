@@ -15,7 +15,7 @@ namespace zep {
 // The bytes that start the characters of a set, as far as they are few.
 struct ChangeBytes {
     bool usable = false;  // false: the windows are too wide, or hold too many kinds
-    bool ascii = false;   // ASCII bytes from ascii_low to ascii_high
+    bool ascii = false;   // the ASCII characters from ascii_low to ascii_high, all of them in the set
     unsigned char ascii_low = 0x7F;
     unsigned char ascii_high = 0;
     // Lead bytes of two-byte characters, each with the second bytes that follow it: from
@@ -62,6 +62,7 @@ constexpr bool add_two_byte(ChangeBytes& bytes, unsigned char lead, unsigned cha
     // A window wider than this is not enumerated.
     constexpr std::uint32_t widest = 256;
     ChangeBytes bytes;
+    std::uint32_t ascii_members = 0;
     bool inside = set.at_zero;
     std::uint32_t from = 0;
     for (std::size_t i = 0; i <= set.count; ++i) {
@@ -75,6 +76,7 @@ constexpr bool add_two_byte(ChangeBytes& bytes, unsigned char lead, unsigned cha
                 if (c >= 0xD800 && c <= 0xDFFF) continue;
                 if (c < 0x80) {
                     bytes.ascii = true;
+                    ++ascii_members;
                     bytes.ascii_low = std::min(bytes.ascii_low, static_cast<unsigned char>(c));
                     bytes.ascii_high = std::max(bytes.ascii_high, static_cast<unsigned char>(c));
                 } else if (c < 0x800) {
@@ -94,6 +96,8 @@ constexpr bool add_two_byte(ChangeBytes& bytes, unsigned char lead, unsigned cha
         inside = !inside;
         from = to;
     }
+    // The ASCII characters of the set are named exactly, as one run; they always are one.
+    if (bytes.ascii && ascii_members != 1u + bytes.ascii_high - bytes.ascii_low) return {};
     bytes.usable = true;
     return bytes;
 }

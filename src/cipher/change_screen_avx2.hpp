@@ -1,10 +1,11 @@
 #pragma once
-// A quick test that no character in a block of 32 is one that the shift changes, for the common
-// shifts whose windows of changed characters are narrow: such a window holds a few ASCII bytes, or
+// A quick test of a block of 32 for the characters that the shift changes, for the common shifts
+// whose windows of changed characters are narrow: such a window holds a few ASCII bytes, or
 // two-byte characters that share a lead byte and a run of second bytes, or longer ones that share
-// a lead byte and a second byte. A block that holds none of these is surely unchanged; one that
-// does is tested exactly (shift_bounds_avx2.hpp). The test errs only the safe way: a character
-// that begins with such bytes counts, whatever follows them.
+// a lead byte and a second byte. A block that holds none of these is surely unchanged. The ASCII
+// characters are named exactly, so a block whose only hits are ASCII is decided too; one with any
+// other hit is tested exactly (shift_bounds_avx2.hpp). That test errs only the safe way: a longer
+// character that begins with such bytes counts, whatever follows them.
 
 #include <cstddef>
 
@@ -44,37 +45,40 @@ ZEP_AVX2 inline ChangeScreen change_screen(const CodePointSet& set) {
     return screen;
 }
 
-// True when no character of the block at `at` (its first 32 bytes `input`, a byte readable behind
-// them) can be one of the set; false says nothing. Only for a usable screen.
-ZEP_AVX2 inline bool surely_none(const ChangeScreen& screen, const unsigned char* at, __m256i input) {
-    __m256i hits = _mm256_setzero_si256();
+// True when the screen decides the block at `at` (its first 32 bytes `input`, a byte readable
+// behind them): then `changed` marks its characters that belong to the set, all of them ASCII, or
+// none. False says nothing. Only for a usable screen.
+ZEP_AVX2 inline bool screened(const ChangeScreen& screen, const unsigned char* at, __m256i input,
+                              std::uint32_t& changed) {
+    changed = 0;
     if (screen.ascii) {
         // Signed compares: bytes from 0x80 up are negative, below any ASCII bound.
         const __m256i outside =
             _mm256_or_si256(_mm256_cmpgt_epi8(screen.ascii_low, input), _mm256_cmpgt_epi8(input, screen.ascii_high));
-        hits = _mm256_andnot_si256(outside, bytes_of(-1));
+        changed = ~bits_of(outside);
     }
     // The second bytes of two-byte characters are looked at only in blocks with one of the leads.
     __m256i leads = _mm256_setzero_si256();
     for (std::size_t i = 0; i < screen.leads; ++i)
         leads = _mm256_or_si256(leads, _mm256_cmpeq_epi8(input, screen.lead[i]));
     const bool any_lead = _mm256_testz_si256(leads, leads) == 0;
-    if (!any_lead && screen.pairs == 0) return _mm256_testz_si256(hits, hits) != 0;
+    if (!any_lead && screen.pairs == 0) return true;
     const __m256i next = load(at + 1);
+    __m256i others = _mm256_setzero_si256();
     if (any_lead) {
         for (std::size_t i = 0; i < screen.leads; ++i) {
             // Unsigned: the second byte at or above its low bound and at or below its high one.
             const __m256i inside =
                 _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(next, screen.second_low[i]), next),
                                  _mm256_cmpeq_epi8(_mm256_min_epu8(next, screen.second_high[i]), next));
-            hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(input, screen.lead[i]), inside));
+            others = _mm256_or_si256(others, _mm256_and_si256(_mm256_cmpeq_epi8(input, screen.lead[i]), inside));
         }
     }
     for (std::size_t i = 0; i < screen.pairs; ++i) {
-        hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(input, screen.pair_lead[i]),
-                                                      _mm256_cmpeq_epi8(next, screen.pair_second[i])));
+        others = _mm256_or_si256(others, _mm256_and_si256(_mm256_cmpeq_epi8(input, screen.pair_lead[i]),
+                                                          _mm256_cmpeq_epi8(next, screen.pair_second[i])));
     }
-    return _mm256_testz_si256(hits, hits) != 0;
+    return _mm256_testz_si256(others, others) != 0;
 }
 
 }  // namespace zep::avx2

@@ -1,9 +1,10 @@
 #pragma once
-// A quick test that no character in a block of 64 is one that the shift changes, for the common
-// shifts whose windows of changed characters are narrow (change_bytes.hpp). A block that holds none
-// of their bytes is surely unchanged; one that does is tested exactly (shift_bounds_avx512.hpp).
-// The test errs only the safe way: a character that begins with the bytes listed counts, whatever
-// follows them.
+// A quick test of a block of 64 for the characters that the shift changes, for the common shifts
+// whose windows of changed characters are narrow (change_bytes.hpp). A block that holds none of
+// their bytes is surely unchanged. The ASCII characters among them are named exactly, so a block
+// whose only hits are ASCII is decided too; one with any other hit is tested exactly
+// (shift_bounds_avx512.hpp). That test errs only the safe way: a longer character that begins with
+// the bytes listed counts, whatever follows them.
 
 #include <cstddef>
 #include <tuple>
@@ -47,30 +48,32 @@ ZEP_AVX512 inline ChangeScreen change_screen(const CodePointSet& set) {
     return screen;
 }
 
-// True when no character of the block at `at` (its first 64 bytes `input`, a byte readable behind
-// them) can be one of the set; false says nothing. Only for a usable screen.
-ZEP_AVX512 inline bool surely_none(const ChangeScreen& screen, const unsigned char* at, __m512i input) {
-    Mask hits = 0;
+// True when the screen decides the block at `at` (its first 64 bytes `input`, a byte readable
+// behind them): then `changed` marks its characters that belong to the set, all of them ASCII, or
+// none. False says nothing. Only for a usable screen.
+ZEP_AVX512 inline bool screened(const ChangeScreen& screen, const unsigned char* at, __m512i input, Mask& changed) {
     // Signed compares: bytes from 0x80 up are negative, below any ASCII bound.
-    if (screen.ascii) {
-        hits = _mm512_cmpge_epi8_mask(input, screen.ascii_low) & _mm512_cmple_epi8_mask(input, screen.ascii_high);
-    }
+    changed = screen.ascii
+                  ? _mm512_cmpge_epi8_mask(input, screen.ascii_low) & _mm512_cmple_epi8_mask(input, screen.ascii_high)
+                  : 0;
     // The second bytes of two-byte characters are looked at only in blocks with one of the leads.
     Mask leads = 0;
     for (std::size_t i = 0; i < screen.leads; ++i) leads |= _mm512_cmpeq_epi8_mask(input, screen.lead[i]);
-    if (leads == 0 && screen.pairs == 0) return hits == 0;
+    if (leads == 0 && screen.pairs == 0) return true;
     const __m512i next = load(at + 1);
+    Mask others = 0;
     if (leads != 0) {
         for (std::size_t i = 0; i < screen.leads; ++i) {
-            hits |= _mm512_cmpeq_epi8_mask(input, screen.lead[i]) & _mm512_cmpge_epu8_mask(next, screen.second_low[i]) &
-                    _mm512_cmple_epu8_mask(next, screen.second_high[i]);
+            others |= _mm512_cmpeq_epi8_mask(input, screen.lead[i]) &
+                      _mm512_cmpge_epu8_mask(next, screen.second_low[i]) &
+                      _mm512_cmple_epu8_mask(next, screen.second_high[i]);
         }
     }
     for (std::size_t i = 0; i < screen.pairs; ++i) {
-        hits |=
+        others |=
             _mm512_cmpeq_epi8_mask(input, screen.pair_lead[i]) & _mm512_cmpeq_epi8_mask(next, screen.pair_second[i]);
     }
-    return hits == 0;
+    return others == 0;
 }
 
 }  // namespace zep::avx512

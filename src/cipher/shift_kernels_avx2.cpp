@@ -221,8 +221,9 @@ public:
                     open = false;
                     continue;
                 }
-                const std::uint32_t changed =
-                    quick_.usable && surely_none(quick_, at, input) ? 0 : changed_characters(at, input, pairs_left);
+                std::uint32_t changed = 0;
+                if (!quick_.usable || !screened(quick_, at, input, changed))
+                    changed = changed_characters(at, input, pairs_left);
                 if (changed == 0) {
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), add_in_place(at, input));
                     at += block, out += block, open = true;

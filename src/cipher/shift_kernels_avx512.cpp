@@ -172,8 +172,9 @@ public:
                     open = false;
                     continue;
                 }
-                const Mask changed =
-                    quick_.usable && surely_none(quick_, at, input) ? 0 : changed_characters(at, input, pairs_left);
+                Mask changed = 0;
+                if (!quick_.usable || !screened(quick_, at, input, changed))
+                    changed = changed_characters(at, input, pairs_left);
                 if (changed == 0) {
                     _mm512_storeu_si512(out, add_in_place(at, input));
                     at += block, out += block, open = true;
