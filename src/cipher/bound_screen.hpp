@@ -58,6 +58,42 @@ struct ScreenBytes {
     return screen;
 }
 
+// Whether a block read only to `depth` can hold a character of valid UTF-8 that belongs to `set`,
+// for a block screened by `bounds` as above: read to its lead bytes, it holds no character whose
+// lead is the first byte of a bound of two bytes or more; read to its second bytes, none that
+// begins with the first two bytes of a bound of three or four. Where every member of the set is
+// such a character, the set needs no test in those blocks. A block read whole may hold any.
+[[nodiscard]] constexpr bool reachable_at(const CodePointSet& set, const ByteBound* bounds, std::size_t count,
+                                          Depth depth) {
+    if (depth == Depth::whole) return true;
+    const std::size_t deeper = depth == Depth::lead ? 1 : 2;
+    bool inside = set.at_zero;
+    std::uint32_t from = 0;
+    for (std::size_t i = 0; i <= set.count; ++i) {
+        const std::uint32_t to = i < set.count ? set.flips[i] : static_cast<std::uint32_t>(code_space_end);
+        for (std::uint32_t c = from; inside && c < to;) {
+            if (c >= 0xD800 && c < 0xE000) {
+                c = 0xE000;
+                continue;
+            }
+            const std::size_t length = encoded_length(c);
+            const ByteBound form = byte_bound_of_length(c, length);
+            bool read_deeper = false;
+            for (std::size_t k = 0; k < count; ++k) {
+                read_deeper |= bounds[k].depth > deeper && bounds[k].bytes[0] == form.bytes[0] &&
+                               (deeper == 1 || bounds[k].bytes[1] == form.bytes[1]);
+            }
+            if (!read_deeper) return true;
+            // On to the first character with another lead, or other first two bytes.
+            const std::size_t shift = 6 * (length - deeper);
+            c = ((c >> shift) + 1) << shift;
+        }
+        inside = !inside;
+        from = to;
+    }
+    return false;
+}
+
 // A block after one that needed its second bytes is read to them without the lookup for this many
 // blocks: in text where such lead bytes are common (Chinese punctuation, for one) the pair reading
 // costs less than a branch that goes either way at random.

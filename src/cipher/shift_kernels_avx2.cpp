@@ -64,6 +64,9 @@ public:
             bounds[count++] = byte_bound(growth_.bounds[i]);
         }
         screen_ = screen_of(bounds, count);
+        for (const Depth depth : {Depth::lead, Depth::pair, Depth::whole}) {
+            off_reachable_[static_cast<std::size_t>(depth)] = reachable_at(off, bounds, count, depth);
+        }
     }
 
     // One block at `at`, with lookahead bytes readable behind it; `lanes` marks the bytes that
@@ -94,6 +97,9 @@ public:
 private:
     GrowthBounds growth_;
     VectorSet off_scalar_values_{};
+    // Whether a block read to each depth can hold, in valid UTF-8, a character that the shift moves
+    // off the scalar values.
+    bool off_reachable_[3]{};
     VectorBound growth_vectors_[3]{};
     Screen screen_;
     __m256i errors_ = _mm256_setzero_si256();
@@ -114,8 +120,10 @@ private:
             size = _mm256_sub_epi8(size, _mm256_and_si256(reaches_at<depth>(growth_vectors_[i], window), starts));
         }
         sizes_ = _mm256_add_epi8(sizes_, size);
-        out_of_range_ =
-            _mm256_or_si256(out_of_range_, _mm256_and_si256(members_at<depth>(off_scalar_values_, window), starts));
+        if (off_reachable_[static_cast<std::size_t>(depth)]) {
+            out_of_range_ =
+                _mm256_or_si256(out_of_range_, _mm256_and_si256(members_at<depth>(off_scalar_values_, window), starts));
+        }
     }
 
     // A character's image takes at most four bytes: a lane is summed up before it overflows.

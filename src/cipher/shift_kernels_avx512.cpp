@@ -52,6 +52,9 @@ public:
             bounds[count++] = byte_bound(growth_.bounds[i]);
         }
         screen_ = screen_of(bounds, count);
+        for (const Depth depth : {Depth::lead, Depth::pair, Depth::whole}) {
+            off_reachable_[static_cast<std::size_t>(depth)] = reachable_at(off, bounds, count, depth);
+        }
     }
 
     // One block at `at`, with lookahead bytes readable behind it; `lanes` marks the bytes that
@@ -79,6 +82,9 @@ private:
     GrowthBounds growth_;
     std::size_t least_size_;  // the bytes of the image of a character that reaches no listed bound
     VectorSet off_scalar_values_{};
+    // Whether a block read to each depth can hold, in valid UTF-8, a character that the shift moves
+    // off the scalar values.
+    bool off_reachable_[3]{};
     VectorBound growth_vectors_[std::tuple_size_v<decltype(growth_.bounds)>]{};
     Screen screen_;
     __m512i errors_ = _mm512_setzero_si512();
@@ -96,7 +102,9 @@ private:
         for (std::size_t i = 0; i < growth_.count; ++i) {
             grown_ += static_cast<std::size_t>(count_of(reaches_at<depth>(growth_vectors_[i], window) & starts));
         }
-        out_of_range_ |= members_at<depth>(off_scalar_values_, window) & starts;
+        if (off_reachable_[static_cast<std::size_t>(depth)]) {
+            out_of_range_ |= members_at<depth>(off_scalar_values_, window) & starts;
+        }
     }
 };
 

@@ -24,17 +24,22 @@ struct ByteBound {
     std::array<unsigned char, 4> bytes{};
 };
 
-// `value` lies in (0, code_space_end). Surrogate values are encoded like others: no input holds
-// them, and their place in the byte order is where their code points would be.
-[[nodiscard]] constexpr ByteBound byte_bound(std::uint32_t value) {
+// The UTF-8 form of `value`, all `length` bytes of it.
+[[nodiscard]] constexpr ByteBound byte_bound_of_length(std::uint32_t value, std::size_t length) {
     ByteBound bound;
-    const std::size_t length = encoded_length(value);
     const unsigned lead_marks[5] = {0, 0x00, 0xC0, 0xE0, 0xF0};
     bound.bytes[0] = static_cast<unsigned char>(lead_marks[length] | value >> (6 * (length - 1)));
     for (std::size_t i = 1; i < length; ++i) {
         bound.bytes[i] = static_cast<unsigned char>(0x80 | (value >> (6 * (length - 1 - i)) & 0x3F));
     }
     bound.depth = length;
+    return bound;
+}
+
+// `value` lies in (0, code_space_end). Surrogate values are encoded like others: no input holds
+// them, and their place in the byte order is where their code points would be.
+[[nodiscard]] constexpr ByteBound byte_bound(std::uint32_t value) {
+    ByteBound bound = byte_bound_of_length(value, encoded_length(value));
     while (bound.depth > 1 && bound.bytes[bound.depth - 1] == 0x80) --bound.depth;
     return bound;
 }
