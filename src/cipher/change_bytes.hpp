@@ -15,11 +15,11 @@ namespace zep {
 // The bytes that start the characters of a set, as far as they are few.
 struct ChangeBytes {
     bool usable = false;  // false: the windows are too wide, or hold too many kinds
-    bool ascii = false;   // the ASCII characters from ascii_low to ascii_high, all of them in the set
+    bool ascii = false;   // the ASCII characters from ascii_low to ascii_high: just those of the set
     unsigned char ascii_low = 0x7F;
     unsigned char ascii_high = 0;
-    // Lead bytes of two-byte characters, each with the second bytes that follow it: from
-    // second_low to second_high.
+    // Lead bytes of two-byte characters, each with the second bytes that follow it in the set: from
+    // second_low to second_high, every one of them.
     std::size_t leads = 0;
     std::array<unsigned char, 4> lead{};
     std::array<unsigned char, 4> second_low{};
@@ -62,7 +62,6 @@ constexpr bool add_two_byte(ChangeBytes& bytes, unsigned char lead, unsigned cha
     // A window wider than this is not enumerated.
     constexpr std::uint32_t widest = 256;
     ChangeBytes bytes;
-    std::uint32_t ascii_members = 0;
     bool inside = set.at_zero;
     std::uint32_t from = 0;
     for (std::size_t i = 0; i <= set.count; ++i) {
@@ -76,7 +75,6 @@ constexpr bool add_two_byte(ChangeBytes& bytes, unsigned char lead, unsigned cha
                 if (c >= 0xD800 && c <= 0xDFFF) continue;
                 if (c < 0x80) {
                     bytes.ascii = true;
-                    ++ascii_members;
                     bytes.ascii_low = std::min(bytes.ascii_low, static_cast<unsigned char>(c));
                     bytes.ascii_high = std::max(bytes.ascii_high, static_cast<unsigned char>(c));
                 } else if (c < 0x800) {
@@ -96,8 +94,16 @@ constexpr bool add_two_byte(ChangeBytes& bytes, unsigned char lead, unsigned cha
         inside = !inside;
         from = to;
     }
-    // The ASCII characters of the set are named exactly, as one run; they always are one.
-    if (bytes.ascii && ascii_members != 1u + bytes.ascii_high - bytes.ascii_low) return {};
+    // The ASCII and two-byte characters of the set are named exactly, each lead's as one run of
+    // second bytes: every character in the runs belongs to it. They always are such runs.
+    for (unsigned c = bytes.ascii_low; c <= bytes.ascii_high; ++c) {
+        if (!holds(set, c)) return {};
+    }
+    for (std::size_t i = 0; i < bytes.leads; ++i) {
+        for (unsigned second = bytes.second_low[i]; second <= bytes.second_high[i]; ++second) {
+            if (!holds(set, (bytes.lead[i] & 0x1Fu) << 6 | (second & 0x3Fu))) return {};
+        }
+    }
     bytes.usable = true;
     return bytes;
 }

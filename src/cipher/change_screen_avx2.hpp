@@ -3,9 +3,9 @@
 // whose windows of changed characters are narrow: such a window holds a few ASCII bytes, or
 // two-byte characters that share a lead byte and a run of second bytes, or longer ones that share
 // a lead byte and a second byte. A block that holds none of these is surely unchanged. The ASCII
-// characters are named exactly, so a block whose only hits are ASCII is decided too; one with any
-// other hit is tested exactly (shift_bounds_avx2.hpp). That test errs only the safe way: a longer
-// character that begins with such bytes counts, whatever follows them.
+// and two-byte characters are named exactly, so a block whose only hits are such is decided too;
+// one with a hit on a longer character is tested exactly (shift_bounds_avx2.hpp). That test errs
+// only the safe way: a longer character that begins with such bytes counts, whatever follows them.
 
 #include <cstddef>
 
@@ -46,8 +46,8 @@ ZEP_AVX2 inline ChangeScreen change_screen(const CodePointSet& set) {
 }
 
 // True when the screen decides the block at `at` (its first 32 bytes `input`, a byte readable
-// behind them): then `changed` marks its characters that belong to the set, all of them ASCII, or
-// none. False says nothing. Only for a usable screen.
+// behind them): then `changed` marks its characters that belong to the set, all of them ASCII or
+// two-byte ones, if any. False says nothing. Only for a usable screen.
 ZEP_AVX2 inline bool screened(const ChangeScreen& screen, const unsigned char* at, __m256i input,
                               std::uint32_t& changed) {
     changed = 0;
@@ -64,16 +64,18 @@ ZEP_AVX2 inline bool screened(const ChangeScreen& screen, const unsigned char* a
     const bool any_lead = _mm256_testz_si256(leads, leads) == 0;
     if (!any_lead && screen.pairs == 0) return true;
     const __m256i next = load(at + 1);
-    __m256i others = _mm256_setzero_si256();
     if (any_lead) {
+        __m256i two_byte = _mm256_setzero_si256();
         for (std::size_t i = 0; i < screen.leads; ++i) {
             // Unsigned: the second byte at or above its low bound and at or below its high one.
             const __m256i inside =
                 _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(next, screen.second_low[i]), next),
                                  _mm256_cmpeq_epi8(_mm256_min_epu8(next, screen.second_high[i]), next));
-            others = _mm256_or_si256(others, _mm256_and_si256(_mm256_cmpeq_epi8(input, screen.lead[i]), inside));
+            two_byte = _mm256_or_si256(two_byte, _mm256_and_si256(_mm256_cmpeq_epi8(input, screen.lead[i]), inside));
         }
+        changed |= bits_of(two_byte);
     }
+    __m256i others = _mm256_setzero_si256();
     for (std::size_t i = 0; i < screen.pairs; ++i) {
         others = _mm256_or_si256(others, _mm256_and_si256(_mm256_cmpeq_epi8(input, screen.pair_lead[i]),
                                                           _mm256_cmpeq_epi8(next, screen.pair_second[i])));

@@ -1,10 +1,10 @@
 #pragma once
 // A quick test of a block of 64 for the characters that the shift changes, for the common shifts
 // whose windows of changed characters are narrow (change_bytes.hpp). A block that holds none of
-// their bytes is surely unchanged. The ASCII characters among them are named exactly, so a block
-// whose only hits are ASCII is decided too; one with any other hit is tested exactly
-// (shift_bounds_avx512.hpp). That test errs only the safe way: a longer character that begins with
-// the bytes listed counts, whatever follows them.
+// their bytes is surely unchanged. The ASCII and two-byte characters among them are named exactly,
+// so a block whose only hits are such is decided too; one with a hit on a longer character is
+// tested exactly (shift_bounds_avx512.hpp). That test errs only the safe way: a longer character
+// that begins with the bytes listed counts, whatever follows them.
 
 #include <cstddef>
 #include <tuple>
@@ -49,8 +49,8 @@ ZEP_AVX512 inline ChangeScreen change_screen(const CodePointSet& set) {
 }
 
 // True when the screen decides the block at `at` (its first 64 bytes `input`, a byte readable
-// behind them): then `changed` marks its characters that belong to the set, all of them ASCII, or
-// none. False says nothing. Only for a usable screen.
+// behind them): then `changed` marks its characters that belong to the set, all of them ASCII or
+// two-byte ones, if any. False says nothing. Only for a usable screen.
 ZEP_AVX512 inline bool screened(const ChangeScreen& screen, const unsigned char* at, __m512i input, Mask& changed) {
     // Signed compares: bytes from 0x80 up are negative, below any ASCII bound.
     changed = screen.ascii
@@ -61,14 +61,14 @@ ZEP_AVX512 inline bool screened(const ChangeScreen& screen, const unsigned char*
     for (std::size_t i = 0; i < screen.leads; ++i) leads |= _mm512_cmpeq_epi8_mask(input, screen.lead[i]);
     if (leads == 0 && screen.pairs == 0) return true;
     const __m512i next = load(at + 1);
-    Mask others = 0;
     if (leads != 0) {
         for (std::size_t i = 0; i < screen.leads; ++i) {
-            others |= _mm512_cmpeq_epi8_mask(input, screen.lead[i]) &
-                      _mm512_cmpge_epu8_mask(next, screen.second_low[i]) &
-                      _mm512_cmple_epu8_mask(next, screen.second_high[i]);
+            changed |= _mm512_cmpeq_epi8_mask(input, screen.lead[i]) &
+                       _mm512_cmpge_epu8_mask(next, screen.second_low[i]) &
+                       _mm512_cmple_epu8_mask(next, screen.second_high[i]);
         }
     }
+    Mask others = 0;
     for (std::size_t i = 0; i < screen.pairs; ++i) {
         others |=
             _mm512_cmpeq_epi8_mask(input, screen.pair_lead[i]) & _mm512_cmpeq_epi8_mask(next, screen.pair_second[i]);

@@ -53,6 +53,13 @@ struct CodePointSet {
     std::array<std::uint32_t, 10> flips{};
 };
 
+// Whether the set holds `code_point`.
+[[nodiscard]] constexpr bool holds(const CodePointSet& set, std::uint32_t code_point) {
+    bool inside = set.at_zero;
+    for (std::size_t i = 0; i < set.count; ++i) inside ^= code_point >= set.flips[i];
+    return inside;
+}
+
 // Whether a character belongs to a set; `either` where no text that reaches the set's user holds
 // it, so that the set takes whichever side saves a flip.
 enum class Member { no, yes, either };
