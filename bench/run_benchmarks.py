@@ -6,7 +6,8 @@ also draws them into a chart. Every output is checked byte for byte, so a fast w
     /usr/bin/python3 bench/run_benchmarks.py --exe build/release/main --floor build/release/bench/floor_copy
 
 --quick runs small sizes once to check that everything works and every output is right; it judges
-no target, and draws the chart only when matplotlib is there. Exit status: 0, or 1 when an output
+no target, and draws a chart only where --chart names one and matplotlib is there, so it never
+replaces the chart of a full run in docs/. Exit status: 0, or 1 when an output
 or exit status was wrong (or, with --require-targets, a target was missed)."""
 
 from __future__ import annotations
@@ -42,7 +43,8 @@ def parse_arguments() -> argparse.Namespace:
     parser.add_argument("--cli-runs", type=int, help="runs of the command-line call (default 200, quick 5)")
     parser.add_argument("--only", nargs="+", choices=works.KEYS, default=works.KEYS, metavar="WORK",
                         help="run only these workloads: " + ", ".join(works.KEYS))
-    parser.add_argument("--chart", default=CHART, help="where to draw the chart (default docs/performance.png)")
+    parser.add_argument("--chart", help="where to draw the chart (a full run: default docs/performance.png; a quick "
+                        "run draws one only here)")
     parser.add_argument("--tmpdir", help="where to put the inputs and outputs (default /dev/shm when there is "
                         "room, else the system's temporary directory)")
     parser.add_argument("--require-targets", action="store_true", help="exit 1 when a target is missed")
@@ -105,7 +107,8 @@ def run_work(work: works.Work, output: str, rss: str) -> tuple[report.Result, li
 
 def main() -> int:
     args = parse_arguments()
-    chart_ready = True
+    chart_path = args.chart or (None if args.quick else CHART)
+    chart_ready = chart_path is not None
     try:
         import matplotlib  # noqa: F401
     except ImportError:
@@ -140,9 +143,9 @@ def main() -> int:
     if chart_ready:
         from whole_program import chart
 
-        chart.draw(judged, args.chart, heading + ("" if not args.quick else " (quick run: targets not judged)"),
+        chart.draw(judged, chart_path, heading + ("" if not args.quick else " (quick run: targets not judged)"),
                    with_results=not args.quick)
-        print(f"chart: {os.path.relpath(args.chart)}")
+        print(f"chart: {os.path.relpath(chart_path)}")
     failed = sum(not j.passed for j in judged)
     if args.quick:
         print(f"quick run: {'outputs all correct' if not errors else f'{len(errors)} wrong'}; targets not judged")
