@@ -77,9 +77,9 @@ def finish(proc, timeout=TIMEOUT):
         raise Failure(f"still running after {timeout} s")
 
 
-def run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, preexec_fn=None, timeout=TIMEOUT):
+def run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, preexec_fn=None, timeout=TIMEOUT, env=None):
     """Runs to the end and returns (status, stdout, stderr)."""
-    proc = start(argv, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, preexec_fn=preexec_fn)
+    proc = start(argv, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, preexec_fn=preexec_fn, env=env)
     try:
         out, err = proc.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -403,6 +403,76 @@ def out_of_memory_case(exe):
     expect(out == BANNER + CMD, f"standard output {out[:200]!r}")
 
 
+# No thread to be had: long lines are shared with a helper thread where one can be started.
+
+NOBODY = 65534
+
+
+def no_threads():
+    """In the child: no new thread (nor process) can start. As root the limit binds only once the
+    process is someone else, so it becomes nobody first."""
+    if os.getuid() == 0:
+        os.setgroups([])
+        os.setgid(NOBODY)
+        os.setuid(NOBODY)
+    resource.setrlimit(resource.RLIMIT_NPROC, (1, 1))
+
+
+def reachable_copy(exe, workdir):
+    """A copy of the program that nobody may run (the build tree may be private)."""
+    directory = tempfile.mkdtemp(dir=workdir)
+    os.chmod(workdir, 0o711)
+    os.chmod(directory, 0o755)
+    path = os.path.join(directory, os.path.basename(exe))
+    with open(exe, "rb") as source, open(path, "wb") as target:
+        target.write(source.read())
+    os.chmod(path, 0o755)
+    return path
+
+
+def no_thread_case(exe, dialogue, expected, through_pipes, workdir):
+    """The limit must bind (a shell cannot fork under it), and main must then give the same answer
+    on one thread as it gives on two."""
+    status, _, err = run(["/bin/sh", "-c", "/bin/true & wait"], preexec_fn=no_threads)
+    expect(status != 0 and err != b"", f"the limit does not bind here: the shell forked (status {status})")
+    program = reachable_copy(exe, workdir)
+    # LeakSanitizer's check at exit needs a task of its own, which the limit forbids.
+    env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+    if through_pipes:
+        feed = start(["cat"], stdin=stdin_pipe(dialogue), stdout=subprocess.PIPE)
+        try:
+            status, out, err = run([program], stdin=feed.stdout, preexec_fn=no_threads, env=env)
+        finally:
+            feed.stdout.close()
+            finish(feed)
+    else:
+        with tempfile.TemporaryFile(dir=workdir) as target:
+            status, _, err = run([program], stdin=stdin_pipe(dialogue), stdout=target, preexec_fn=no_threads,
+                                 env=env)
+            target.seek(0)
+            out = target.read()
+    expect((status, err) == (0, b""), f"status {status}, standard error {err[:300]!r}")
+    expect(out == expected, f"{len(out)} bytes written, {len(expected)} expected, or they differ")
+
+
+def no_thread_cases(exe, size, workdir):
+    text = b"a" * size
+    tokens = b" ".join([b"1100001"] * (size // 8))  # "a", moved by 3 on the way back: "d"
+    works = (("加密", "加密\n3\n".encode() + text, SHIFT + TEXT, shift_bytes(text, 3)),
+             ("解密", "解密\n3\n".encode() + text, SHIFT + TEXT, shift_bytes(text, -3)),
+             ("兼容加密", "兼容加密\n3\n+\n".encode() + text, SHIFT + DIRECTION + TEXT, legacy_tokens(text, 3)),
+             ("兼容解密", "兼容解密\n3\n-\n".encode() + tokens, SHIFT + DIRECTION + TOKENS, b"d" * (size // 8)))
+    cases = []
+    for word, command, prompts, answer in works:
+        expected = BANNER + CMD + prompts + RESULT + answer + b"\n" + CMD + EXITED
+        for through_pipes in (False, True):
+            how = "cat | main | reader" if through_pipes else "main < file > file"
+            cases.append((f"no thread to be had: {word} of a {size >> 20} MiB line, {how}",
+                          lambda d=command + b"\nexit\n", e=expected, p=through_pipes:
+                          no_thread_case(exe, d, e, p, workdir)))
+    return cases
+
+
 def all_cases(exe, size, sanitized, workdir):
     cases = []
     for scenario in scenarios(size):
@@ -437,6 +507,7 @@ def all_cases(exe, size, sanitized, workdir):
     many = "加密\n3\nHello\n".encode() * 20000 + b"exit\n"
     cases.append(("rest after the exit word: after 20,000 commands, a 1 MiB rest",
                   lambda: rest_case(exe, many, b"r" * (1 << 20), workdir)))
+    cases += no_thread_cases(exe, size, workdir)
     cases.append(("directory on standard input",
                   lambda: unreadable_case(exe, os.open("/", os.O_RDONLY), "无法读取标准输入: 这是一个目录。\n".encode())))
     cases.append(("standard input closed",
