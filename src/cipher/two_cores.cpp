@@ -106,11 +106,11 @@ std::vector<std::size_t> piece_bounds(const SplitCodec& codec, std::string_view 
 }
 
 // Emits the pieces of a text in order, on two threads that run the same loop: each takes the next
-// piece and writes it to the sink in its turn, when every piece before it is written. A piece taken
-// in its turn is emitted straight into the sink; one taken early is emitted into the thread's own
-// buffer, and written from there when its turn comes, by the thread that emitted it, from its own
-// cache. Writing is the one part that cannot overlap, so a thread that waits for its turn holds a
-// piece that is ready.
+// piece, emits it into its own buffer, and writes it from there in one call when its turn comes,
+// when every piece before it is written, from its own cache. Writing is the one part that cannot
+// overlap, so a thread that waits for its turn holds a piece that is ready. A piece emitted straight
+// into the sink would go out in as many writes as the sink's buffer makes of it, each a system
+// call; that was slower, also for the pieces taken in their turn.
 class Pipeline {
 public:
     Pipeline(const SplitCodec& codec, std::string_view text, std::int64_t delta, std::size_t piece, ByteSink& sink)
@@ -153,19 +153,11 @@ private:
                 k = next_++;
                 in_turn = written_ == k;
             }
-            const std::string_view separator = k != 0 ? codec_.separator : std::string_view{};
-            if (!in_turn) {
-                buffer.clear();
-                buffer.put(separator);
-                codec_.emit(piece(k), delta_, buffer);
-                if (!wait_for_turn(k)) return;
-            }
-            if (in_turn) {
-                sink_.put(separator);
-                codec_.emit(piece(k), delta_, sink_);
-            } else {
-                sink_.put_in_place(buffer.view());
-            }
+            buffer.clear();
+            if (k != 0) buffer.put(codec_.separator);
+            codec_.emit(piece(k), delta_, buffer);
+            if (!in_turn && !wait_for_turn(k)) return;
+            sink_.put_in_place(buffer.view());
             finish([&] { written_ = k + 1; });
         }
     }
