@@ -9,18 +9,11 @@
 namespace zep {
 namespace {
 
-// The kept thread: started on the first loan, and ended when the program ends.
+// The kept thread: started on the first loan, and never joined. It waits for its next job until the
+// program ends, and the program's end ends it: waking it only to have it end costs the end of every
+// run that used it a thread's exit, and more than that where system calls are dear.
 class KeptThread {
 public:
-    ~KeptThread() {
-        {
-            const std::lock_guard lock(mutex_);
-            quit_ = true;
-        }
-        changed_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-
     // Starts `job` on the kept thread; false when it is lent out already.
     bool lend(const std::function<void()>& job) {
         {
@@ -45,8 +38,7 @@ private:
     void serve() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [&] { return quit_ || job_ != nullptr; });
-            if (job_ == nullptr) return;
+            changed_.wait(lock, [&] { return job_ != nullptr; });
             const std::function<void()>* const job = job_;
             lock.unlock();
             (*job)();
@@ -60,13 +52,13 @@ private:
     std::condition_variable changed_;
     const std::function<void()>* job_ = nullptr;  // the job running or about to, if any
     bool lent_ = false;                           // from a loan until the job is taken back
-    bool quit_ = false;
-    std::thread thread_;  // declared last: joined before the rest goes
+    std::thread thread_;
 };
 
 KeptThread& kept_thread() {
-    static KeptThread kept;
-    return kept;
+    // Never destroyed (see above); reachable from here to the end.
+    static KeptThread* const kept = new KeptThread;
+    return *kept;
 }
 
 }  // namespace
