@@ -11,7 +11,8 @@ namespace {
 
 // The kept thread: started on the first loan, and never joined. It waits for its next job until the
 // program ends, and the program's end ends it: waking it only to have it end costs the end of every
-// run that used it a thread's exit, and more than that where system calls are dear.
+// run that used it a thread's exit, and more than that where system calls are dear. (Memcheck counts
+// the thread-local block of a thread still alive at the end as possibly lost.)
 class KeptThread {
 public:
     // Starts `job` on the kept thread; false when it is lent out already.
