@@ -26,6 +26,7 @@
 
 #include "cipher/code_point_shift.hpp"
 #include "cipher/emit_plan.hpp"
+#include "cipher/force_inline.hpp"
 #include "cipher/shift_kernels.hpp"
 #include "cipher/shift_windows.hpp"
 
@@ -54,7 +55,11 @@ class Checker {
 public:
     ZEP_AVX2 explicit Checker(std::int64_t delta)
         : growth_(growth_bounds(delta)), least_size_(bytes_of(static_cast<int>(1 + growth_.everywhere))) {
-        const CodePointSet off = moved_off_scalar_values(delta);
+        const AsciiPart off_parts = ascii_part(moved_off_scalar_values(delta));
+        const CodePointSet& off = off_parts.rest;
+        off_ascii_ = off_parts.ascii_end != off_parts.ascii_low;
+        off_ascii_low_ = bytes_of(off_parts.ascii_low);
+        off_ascii_span_ = bytes_of(off_parts.ascii_end - off_parts.ascii_low);
         off_scalar_values_ = vector_set(off);
         ByteBound bounds[std::tuple_size_v<decltype(off.flips)> + std::tuple_size_v<decltype(growth_.bounds)>];
         std::size_t count = 0;
@@ -71,11 +76,18 @@ public:
 
     // One block at `at`, with lookahead bytes readable behind it; `lanes` marks the bytes that
     // belong to the text.
-    ZEP_AVX2 void step(const unsigned char* at, __m256i lanes) {
+    ZEP_FORCE_INLINE ZEP_AVX2 void step(const unsigned char* at, __m256i lanes) {
         const __m256i input = load(at);
         errors_ = _mm256_or_si256(errors_, utf8_errors(input, previous_));
         previous_ = input;
         const __m256i starts = _mm256_and_si256(starts_character(input), lanes);
+        if (off_ascii_) {
+            // Lanes at or above the span once off_ascii_low_ is taken away are those where the
+            // maximum is the byte itself.
+            const __m256i above_low = _mm256_sub_epi8(input, off_ascii_low_);
+            const __m256i outside = _mm256_cmpeq_epi8(_mm256_max_epu8(above_low, off_ascii_span_), above_low);
+            out_of_range_ = _mm256_or_si256(out_of_range_, _mm256_andnot_si256(outside, starts));
+        }
         Window window{};
         switch (read_window(screen_, at, input, window, pairs_left_)) {
             case Depth::lead: measure<Depth::lead>(window, starts); break;
@@ -96,9 +108,12 @@ public:
 
 private:
     GrowthBounds growth_;
+    // The ASCII characters that the shift moves off the scalar values, as bytes from off_ascii_low_
+    // on, below it by less than off_ascii_span_; the others.
+    bool off_ascii_ = false;
+    __m256i off_ascii_low_, off_ascii_span_;
     VectorSet off_scalar_values_{};
-    // Whether a block read to each depth can hold, in valid UTF-8, a character that the shift moves
-    // off the scalar values.
+    // Whether a block read to each depth can hold, in valid UTF-8, a character of the others.
     bool off_reachable_[3]{};
     VectorBound growth_vectors_[3]{};
     Screen screen_;

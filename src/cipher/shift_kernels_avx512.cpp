@@ -15,6 +15,7 @@
 
 #include "cipher/code_point_shift.hpp"
 #include "cipher/emit_plan.hpp"
+#include "cipher/force_inline.hpp"
 #include "cipher/shift_kernels.hpp"
 #include "cipher/shift_windows.hpp"
 
@@ -42,7 +43,11 @@ class Checker {
 public:
     ZEP_AVX512 explicit Checker(std::int64_t delta)
         : growth_(growth_bounds(delta)), least_size_(1 + growth_.everywhere) {
-        const CodePointSet off = moved_off_scalar_values(delta);
+        const AsciiPart off_parts = ascii_part(moved_off_scalar_values(delta));
+        const CodePointSet& off = off_parts.rest;
+        off_ascii_ = off_parts.ascii_end != off_parts.ascii_low;
+        off_ascii_low_ = bytes_of(off_parts.ascii_low);
+        off_ascii_span_ = bytes_of(off_parts.ascii_end - off_parts.ascii_low);
         off_scalar_values_ = vector_set(off);
         ByteBound bounds[std::tuple_size_v<decltype(off.flips)> + std::tuple_size_v<decltype(growth_.bounds)>];
         std::size_t count = 0;
@@ -59,11 +64,15 @@ public:
 
     // One block at `at`, with lookahead bytes readable behind it; `lanes` marks the bytes that
     // belong to the text.
-    ZEP_AVX512 void step(const unsigned char* at, Mask lanes) {
+    ZEP_FORCE_INLINE ZEP_AVX512 void step(const unsigned char* at, Mask lanes) {
         const __m512i input = load(at);
         errors_ = _mm512_or_si512(errors_, utf8_errors(input, previous_));
         previous_ = input;
         const Mask starts = starts_character(input) & lanes;
+        if (off_ascii_) {
+            out_of_range_ |=
+                _mm512_mask_cmplt_epu8_mask(starts, _mm512_sub_epi8(input, off_ascii_low_), off_ascii_span_);
+        }
         Window window{};
         switch (read_window(screen_, at, input, window, pairs_left_)) {
             case Depth::lead: measure<Depth::lead>(window, starts); break;
@@ -81,9 +90,12 @@ public:
 private:
     GrowthBounds growth_;
     std::size_t least_size_;  // the bytes of the image of a character that reaches no listed bound
+    // The ASCII characters that the shift moves off the scalar values, as bytes from off_ascii_low_
+    // on, below it by less than off_ascii_span_; the others.
+    bool off_ascii_ = false;
+    __m512i off_ascii_low_, off_ascii_span_;
     VectorSet off_scalar_values_{};
-    // Whether a block read to each depth can hold, in valid UTF-8, a character that the shift moves
-    // off the scalar values.
+    // Whether a block read to each depth can hold, in valid UTF-8, a character of the others.
     bool off_reachable_[3]{};
     VectorBound growth_vectors_[std::tuple_size_v<decltype(growth_.bounds)>]{};
     Screen screen_;

@@ -111,6 +111,38 @@ template <typename Property>
     });
 }
 
+// A set parted into its ASCII members, from `ascii_low` up to `ascii_end`, and the rest. An ASCII
+// byte is always a character of its own, so the vector code tests the first part on the bytes
+// alone, and the rest only in blocks that can hold one of its members.
+struct AsciiPart {
+    unsigned char ascii_low = 0;
+    unsigned char ascii_end = 0;  // ascii_low when there is no ASCII member
+    CodePointSet rest;
+};
+
+// The parts of `set`; all of it stays in the rest when its ASCII members are not one run (which
+// no set of characters moved off the scalar values is) or the rest would need another flip.
+[[nodiscard]] constexpr AsciiPart ascii_part(const CodePointSet& set) {
+    constexpr std::uint32_t ascii_end = 0x80;
+    AsciiPart part;
+    std::uint32_t c = 0;
+    while (c < ascii_end && !holds(set, c)) ++c;
+    const std::uint32_t low = c;
+    while (c < ascii_end && holds(set, c)) ++c;
+    const std::uint32_t end = c;
+    while (c < ascii_end && !holds(set, c)) ++c;
+    if (c < ascii_end || low == end) return {0, 0, set};
+    if (holds(set, ascii_end)) part.rest.flips[part.rest.count++] = ascii_end;
+    for (std::size_t i = 0; i < set.count; ++i) {
+        if (set.flips[i] <= ascii_end) continue;
+        if (part.rest.count == part.rest.flips.size()) return {0, 0, set};
+        part.rest.flips[part.rest.count++] = set.flips[i];
+    }
+    part.ascii_low = static_cast<unsigned char>(low);
+    part.ascii_end = static_cast<unsigned char>(end);
+    return part;
+}
+
 // The characters that `delta` moves into another UTF-8 length, in a text that passed the check: it
 // holds no character whose image is no scalar value.
 [[nodiscard]] constexpr CodePointSet resized_in_checked_text(std::int64_t delta) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cipher/force_inline.hpp"
 #include "cipher/white_space.hpp"
 
 // ZEP_PORTABLE_KERNELS builds the portable code on x86-64 too, for its tests.
@@ -30,14 +31,9 @@ struct ByteClasses {
 };
 
 // Each pass has its own copy of the classification inlined, so that it computes only what it uses.
-#if defined(__GNUC__)
-#define ZEP_INLINE [[gnu::always_inline]] inline
-#else
-#define ZEP_INLINE inline
-#endif
 
 #ifdef ZEP_TOKEN_SCAN_SSE2
-ZEP_INLINE ByteClasses classify(const unsigned char* at) {
+ZEP_FORCE_INLINE ByteClasses classify(const unsigned char* at) {
     const __m128i without_low_bit = _mm_set1_epi8(static_cast<char>(0xFE));
     const __m128i zero_digit = _mm_set1_epi8('0');
     const __m128i space = _mm_set1_epi8(' ');
@@ -59,7 +55,7 @@ ZEP_INLINE ByteClasses classify(const unsigned char* at) {
     return classes;
 }
 #else
-ZEP_INLINE ByteClasses classify(const unsigned char* at) {
+ZEP_FORCE_INLINE ByteClasses classify(const unsigned char* at) {
     ByteClasses classes{0, 0, 0};
     for (unsigned i = 0; i < block_size; ++i) {
         classes.digits |= std::uint64_t{is_digit(at[i])} << i;
