@@ -146,17 +146,15 @@ private:
     void work(PieceBuffer& buffer) {
         for (;;) {
             std::size_t k = 0;
-            bool in_turn = false;
             {
                 const std::lock_guard lock(mutex_);
                 if (stop_ || next_ == pieces()) return;
                 k = next_++;
-                in_turn = written_ == k;
             }
             buffer.clear();
             if (k != 0) buffer.put(codec_.separator);
             codec_.emit(piece(k), delta_, buffer);
-            if (!in_turn && !wait_for_turn(k)) return;
+            if (!wait_for_turn(k)) return;
             sink_.put_in_place(buffer.view());
             finish([&] { written_ = k + 1; });
         }
