@@ -29,7 +29,7 @@ constexpr auto watch_time = std::chrono::microseconds(500);
 // What the program said of the processors it may use; 0 until then.
 std::atomic<unsigned> processors_told = 0;
 
-// The memory where the pieces emitted ahead of their turn wait: a slot for each thread, side by side
+// The memory where each piece is emitted and waits for its turn: a slot for each thread, side by side
 // in one block that the system backs with large pages where it has them. Two slots of 1 MiB then lie
 // in the one large page that is touched, two of 2 MiB in two; either way each large page costs one
 // fault on its first use. Small pages cost one each, which on some machines is about as much as
@@ -55,7 +55,7 @@ private:
     char* block_;
 };
 
-// Where a piece emitted ahead of its turn waits: in its thread's slot, or, once a piece outgrows
+// Where a piece is emitted and waits for its turn: in its thread's slot, or, once a piece outgrows
 // that, in memory of its own. It is never cleared, so only the pages written are ever touched, and
 // they serve the next piece again.
 class PieceBuffer final : public ByteSink {

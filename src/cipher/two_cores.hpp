@@ -22,7 +22,7 @@ struct SplitCodec {
     std::size_t (*cut)(std::string_view text, std::size_t near);
     // The verdict on a text from those on its two parts, in order.
     Verdict (*join)(const Verdict& first, const Verdict& second);
-    // Bytes of input emitted at a time: a piece made ahead of its turn waits in memory.
+    // Bytes of input emitted at a time: each piece is emitted into memory and written from there.
     std::size_t piece;
     // The memory set aside for a piece's output: room for that of most pieces (one whose output is
     // larger finds more). 1 or 2 MiB, as that is what a large page holds.
