@@ -87,6 +87,27 @@ void for_each_block_edge_case(Visit&& visit) {
     }
 }
 
+// Four-byte characters around the block edges: a spread over the planes, and in several planes
+// those whose last one, two or three digits carry or borrow when moved. The shifts change the
+// last digit only, the last two, the last three and all four (each is also run backwards).
+template <typename Visit>
+void for_each_four_byte_edge_case(Visit&& visit) {
+    std::vector<std::uint32_t> characters;
+    for (std::uint32_t code_point = 0x10000; code_point <= 0x10FFFF; code_point += 0x3F07) {
+        characters.push_back(code_point);
+    }
+    for (const std::uint32_t plane : {0x10000u, 0x40000u, 0x7F000u, 0x100000u, 0x10C000u}) {
+        for (const std::uint32_t low : {0x0u, 0x1u, 0x2u, 0x3Du, 0x3Fu, 0xFC0u, 0xFFDu, 0xFFFu, 0x3F000u, 0x3FFFFu}) {
+            if (plane + low <= 0x10FFFF) characters.push_back(plane + low);
+        }
+    }
+    unsigned style = 0;
+    for (const std::uint32_t code_point : characters) {
+        const std::string text = around_edges(reference::encode(code_point), style++);
+        for (const std::int32_t shift : {3, 0x41, 0x1003, 0x40003}) visit(text, shift);
+    }
+}
+
 // Shifts of every kind: none, small, at the length limits, across the surrogates, to the ends of
 // the code space and beyond, and a spread of others.
 inline std::vector<std::int32_t> sample_shifts() {

@@ -115,6 +115,10 @@ TEST_P(ShiftLevels, EveryShortCharacterAroundTheBlockEdges) {
     cases::for_each_block_edge_case(until_a_failure);
 }
 
+TEST_P(ShiftLevels, FourByteCharactersAroundTheBlockEdges) {
+    cases::for_each_four_byte_edge_case(until_a_failure);
+}
+
 TEST_P(ShiftLevels, CharactersAtEveryShiftWindowBoundary) {
     cases::for_each_window_boundary_case(until_a_failure);
 }
