@@ -328,30 +328,43 @@ private:
 
     // The block with the shift added to every character in place. A continuation byte adds its
     // digit and the carry from the byte after it within the character; the carry runs through at
-    // most three bytes.
+    // most three bytes, and through only two where no four-byte character starts in the block.
     ZEP_AVX2 __m256i add_in_place(const unsigned char* at, __m256i input) const {
-        const __m256i next1 = load(at + 1), next2 = load(at + 2), next3 = load(at + 3);
+        const __m256i four_byte_leads = _mm256_subs_epu8(input, bytes_of(0xEF));
+        return _mm256_testz_si256(four_byte_leads, four_byte_leads) ? add_in_place<false>(at, input)
+                                                                    : add_in_place<true>(at, input);
+    }
+
+    template <bool four_byte_leads>
+    ZEP_FORCE_INLINE ZEP_AVX2 __m256i add_in_place(const unsigned char* at, __m256i input) const {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i next1 = load(at + 1), next2 = load(at + 2);
         const __m256i c0 = continues_character(input);
         const __m256i c1 = continues_character(next1);
         const __m256i c2 = continues_character(next2);
-        const __m256i c3 = continues_character(next3);
         const __m256i c12 = _mm256_and_si256(c1, c2);
-        const __m256i c123 = _mm256_and_si256(c12, c3);
-        // Distances from the end of the character (masks count as -1).
-        const __m256i distance0 =
-            _mm256_sub_epi8(_mm256_sub_epi8(_mm256_sub_epi8(_mm256_setzero_si256(), c1), c12), c123);
-        const __m256i distance1 =
-            _mm256_sub_epi8(_mm256_sub_epi8(_mm256_setzero_si256(), c2), _mm256_and_si256(c2, c3));
-        const __m256i distance2 = _mm256_sub_epi8(_mm256_setzero_si256(), c3);
         const __m256i payload = bytes_of(0x3F);
+        const __m256i full = bytes_of(63);
+        // Distances from the end of the character (masks count as -1).
+        __m256i distance0 = _mm256_sub_epi8(_mm256_sub_epi8(zero, c1), c12);
+        __m256i distance1 = _mm256_sub_epi8(zero, c2);
+        __m256i distance2 = zero;
+        // Only a four-byte character has a fourth byte to carry from.
+        __m256i carry3 = zero;
+        if constexpr (four_byte_leads) {
+            const __m256i next3 = load(at + 3);
+            const __m256i c3 = continues_character(next3);
+            distance0 = _mm256_sub_epi8(distance0, _mm256_and_si256(c12, c3));
+            distance1 = _mm256_sub_epi8(distance1, _mm256_and_si256(c2, c3));
+            distance2 = _mm256_sub_epi8(zero, c3);
+            const __m256i sum3 =
+                _mm256_add_epi8(_mm256_and_si256(next3, payload), _mm256_shuffle_epi8(continuation_digits_, zero));
+            carry3 = _mm256_and_si256(c3, _mm256_cmpgt_epi8(sum3, full));
+        }
         const __m256i sum1 =
             _mm256_add_epi8(_mm256_and_si256(next1, payload), _mm256_shuffle_epi8(continuation_digits_, distance1));
         const __m256i sum2 =
             _mm256_add_epi8(_mm256_and_si256(next2, payload), _mm256_shuffle_epi8(continuation_digits_, distance2));
-        const __m256i sum3 = _mm256_add_epi8(_mm256_and_si256(next3, payload),
-                                             _mm256_shuffle_epi8(continuation_digits_, _mm256_setzero_si256()));
-        const __m256i full = bytes_of(63);
-        const __m256i carry3 = _mm256_and_si256(c3, _mm256_cmpgt_epi8(sum3, full));
         const __m256i carry2 = _mm256_and_si256(
             c2,
             _mm256_or_si256(_mm256_cmpgt_epi8(sum2, full), _mm256_and_si256(_mm256_cmpeq_epi8(sum2, full), carry3)));
