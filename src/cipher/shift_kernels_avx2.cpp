@@ -51,6 +51,14 @@ constexpr std::size_t prefetch_distance = 2048;
 // with more, it goes to the plain code whole.
 constexpr int few_changes = 6;
 
+// What the check has found so far. It is kept apart from the checker's tables, which loops index,
+// so that the compiler can hold it in registers across the blocks.
+// Value-initialised: all zero.
+struct Findings {
+    __m256i errors, previous, out_of_range, sizes, total_size;
+    int blocks_in_sizes, pairs_left;
+};
+
 class Checker {
 public:
     ZEP_AVX2 explicit Checker(std::int64_t delta)
@@ -76,33 +84,33 @@ public:
 
     // One block at `at`, with lookahead bytes readable behind it; `lanes` marks the bytes that
     // belong to the text.
-    ZEP_FORCE_INLINE ZEP_AVX2 void step(const unsigned char* at, __m256i lanes) {
+    ZEP_FORCE_INLINE ZEP_AVX2 void step(const unsigned char* at, __m256i lanes, Findings& found) const {
         const __m256i input = load(at);
-        errors_ = _mm256_or_si256(errors_, utf8_errors(input, previous_));
-        previous_ = input;
+        found.errors = _mm256_or_si256(found.errors, utf8_errors(input, found.previous));
+        found.previous = input;
         const __m256i starts = _mm256_and_si256(starts_character(input), lanes);
         if (off_ascii_) {
             // Lanes at or above the span once off_ascii_low_ is taken away are those where the
             // maximum is the byte itself.
             const __m256i above_low = _mm256_sub_epi8(input, off_ascii_low_);
             const __m256i outside = _mm256_cmpeq_epi8(_mm256_max_epu8(above_low, off_ascii_span_), above_low);
-            out_of_range_ = _mm256_or_si256(out_of_range_, _mm256_andnot_si256(outside, starts));
+            found.out_of_range = _mm256_or_si256(found.out_of_range, _mm256_andnot_si256(outside, starts));
         }
         Window window{};
-        switch (read_window(screen_, at, input, window, pairs_left_)) {
-            case Depth::lead: measure<Depth::lead>(window, starts); break;
-            case Depth::pair: measure<Depth::pair>(window, starts); break;
-            case Depth::whole: measure<Depth::whole>(window, starts); break;
+        switch (read_window(screen_, at, input, window, found.pairs_left)) {
+            case Depth::lead: measure<Depth::lead>(window, starts, found); break;
+            case Depth::pair: measure<Depth::pair>(window, starts, found); break;
+            case Depth::whole: measure<Depth::whole>(window, starts, found); break;
         }
-        if (++blocks_in_sizes_ == blocks_per_sum) add_up_sizes();
+        if (++found.blocks_in_sizes == blocks_per_sum) add_up_sizes(found);
     }
 
-    ZEP_AVX2 Verdict verdict() {
-        if (!_mm256_testz_si256(errors_, errors_)) return {messages::invalid_utf8, 0};
-        if (!_mm256_testz_si256(out_of_range_, out_of_range_)) return {messages::code_point_out_of_range, 0};
-        add_up_sizes();
+    ZEP_AVX2 static Verdict verdict(Findings& found) {
+        if (!_mm256_testz_si256(found.errors, found.errors)) return {messages::invalid_utf8, 0};
+        if (!_mm256_testz_si256(found.out_of_range, found.out_of_range)) return {messages::code_point_out_of_range, 0};
+        add_up_sizes(found);
         std::uint64_t parts[4];
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(parts), total_size_);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(parts), found.total_size);
         return {{}, static_cast<std::size_t>(parts[0] + parts[1] + parts[2] + parts[3])};
     }
 
@@ -117,36 +125,29 @@ private:
     bool off_reachable_[3]{};
     VectorBound growth_vectors_[3]{};
     Screen screen_;
-    __m256i errors_ = _mm256_setzero_si256();
-    __m256i previous_ = _mm256_setzero_si256();
-    __m256i out_of_range_ = _mm256_setzero_si256();
     __m256i least_size_;  // the bytes of the image of a character that reaches no listed bound
-    __m256i sizes_ = _mm256_setzero_si256();
-    __m256i total_size_ = _mm256_setzero_si256();
-    int blocks_in_sizes_ = 0;
-    int pairs_left_ = 0;
 
     // Each lane counts the output bytes of the character that starts in it; a character moved off
     // the scalar values is remembered.
     template <Depth depth>
-    ZEP_AVX2 void measure(const Window& window, __m256i starts) {
+    ZEP_FORCE_INLINE ZEP_AVX2 void measure(const Window& window, __m256i starts, Findings& found) const {
         __m256i size = _mm256_and_si256(starts, least_size_);
         for (std::size_t i = 0; i < growth_.count; ++i) {
             size = _mm256_sub_epi8(size, _mm256_and_si256(reaches_at<depth>(growth_vectors_[i], window), starts));
         }
-        sizes_ = _mm256_add_epi8(sizes_, size);
+        found.sizes = _mm256_add_epi8(found.sizes, size);
         if (off_reachable_[static_cast<std::size_t>(depth)]) {
-            out_of_range_ =
-                _mm256_or_si256(out_of_range_, _mm256_and_si256(members_at<depth>(off_scalar_values_, window), starts));
+            found.out_of_range = _mm256_or_si256(
+                found.out_of_range, _mm256_and_si256(members_at<depth>(off_scalar_values_, window), starts));
         }
     }
 
     // A character's image takes at most four bytes: a lane is summed up before it overflows.
     static constexpr int blocks_per_sum = 255 / 4;
-    ZEP_AVX2 void add_up_sizes() {
-        total_size_ = _mm256_add_epi64(total_size_, _mm256_sad_epu8(sizes_, _mm256_setzero_si256()));
-        sizes_ = _mm256_setzero_si256();
-        blocks_in_sizes_ = 0;
+    ZEP_AVX2 static void add_up_sizes(Findings& found) {
+        found.total_size = _mm256_add_epi64(found.total_size, _mm256_sad_epu8(found.sizes, _mm256_setzero_si256()));
+        found.sizes = _mm256_setzero_si256();
+        found.blocks_in_sizes = 0;
     }
 };
 
@@ -417,13 +418,14 @@ private:
 }  // namespace
 
 ZEP_AVX2 Verdict check_shift_avx2(std::string_view text, std::int64_t delta) {
-    Checker checker(delta);
+    const Checker checker(delta);
+    Findings found{};
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* const end = at + text.size();
     const __m256i all = bytes_of(-1);
     for (; static_cast<std::size_t>(end - at) >= block + lookahead; at += block) {
         _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
-        checker.step(at, all);
+        checker.step(at, all, found);
     }
     // The rest, with zeros behind it, which also end a character cut off by the end of the text.
     unsigned char rest[3 * block] = {};
@@ -431,9 +433,9 @@ ZEP_AVX2 Verdict check_shift_avx2(std::string_view text, std::int64_t delta) {
     if (left != 0) std::memcpy(rest, at, left);
     for (std::size_t offset = 0; offset < left + lookahead; offset += block) {
         checker.step(rest + offset,
-                     first_lanes(static_cast<std::ptrdiff_t>(left) - static_cast<std::ptrdiff_t>(offset)));
+                     first_lanes(static_cast<std::ptrdiff_t>(left) - static_cast<std::ptrdiff_t>(offset)), found);
     }
-    return checker.verdict();
+    return Checker::verdict(found);
 }
 
 ZEP_AVX2 void emit_shift_avx2(std::string_view text, std::int64_t delta, ByteSink& sink) {
