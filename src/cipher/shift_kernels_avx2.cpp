@@ -51,9 +51,8 @@ constexpr std::size_t prefetch_distance = 2048;
 // with more, it goes to the plain code whole.
 constexpr int few_changes = 6;
 
-// What the check has found so far. It is kept apart from the checker's tables, which loops index,
-// so that the compiler can hold it in registers across the blocks.
-// Value-initialised: all zero.
+// What the check has found so far; value-initialised, nothing. It is kept apart from the checker's
+// tables, which loops index, so that the compiler can hold it in registers across the blocks.
 struct Findings {
     __m256i errors, previous, out_of_range, sizes, total_size;
     int blocks_in_sizes, pairs_left;

@@ -88,8 +88,9 @@ void for_each_block_edge_case(Visit&& visit) {
 }
 
 // Four-byte characters around the block edges: a spread over the planes, and in several planes
-// those whose last one, two or three digits carry or borrow when moved. The shifts change the
-// last digit only, the last two, the last three and all four (each is also run backwards).
+// those whose last one, two or three digits carry or borrow when moved. The shifts move the last
+// digit alone, the last two, the third and the last, and the lead and the last (each is also run
+// backwards).
 template <typename Visit>
 void for_each_four_byte_edge_case(Visit&& visit) {
     std::vector<std::uint32_t> characters;
