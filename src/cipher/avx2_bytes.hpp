@@ -43,9 +43,13 @@ ZEP_AVX2 inline __m256i continues_character(__m256i bytes) {
     return _mm256_cmpgt_epi8(bytes_of(-64), bytes);
 }
 
+// A table of 16 bytes in both halves, for shuffles.
+ZEP_AVX2 inline __m256i broadcast(const std::array<unsigned char, 16>& table) {
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
 ZEP_AVX2 inline __m256i table_lookup(const std::array<unsigned char, 16>& table, __m256i index) {
-    const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data()));
-    return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(half), index);
+    return _mm256_shuffle_epi8(broadcast(table), index);
 }
 
 ZEP_AVX2 inline __m256i high_nibbles(__m256i bytes) {

@@ -1,7 +1,6 @@
 #pragma once
 // The bytes that the characters of a set of code points start with, listed where the set is narrow:
-// a quick screen of a block for characters that the shift changes (change_screen_avx2.hpp and
-// change_screen_avx512.hpp).
+// a quick screen of a block for characters that the shift changes (change_screen_avx512.hpp).
 
 #include <algorithm>
 #include <array>

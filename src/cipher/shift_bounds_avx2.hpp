@@ -100,8 +100,8 @@ ZEP_AVX2 inline Screen screen_of(const ByteBound* bounds, std::size_t count) {
     const ScreenBytes bytes = screen_bytes(bounds, count);
     Screen screen;
     screen.every_block = bytes.every_block;
-    screen.high = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.high.data())));
-    screen.low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.low.data())));
+    screen.high = broadcast(bytes.high);
+    screen.low = broadcast(bytes.low);
     screen.pairs = bytes.pairs;
     for (std::size_t i = 0; i < bytes.pairs; ++i) {
         screen.pair_first[i] = flipped(bytes.pair_first[i]);

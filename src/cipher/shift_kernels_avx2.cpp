@@ -9,10 +9,10 @@
 // The emitter adds the shift straight to the UTF-8 bytes of a block whose characters all keep their
 // length, carrying between the six-bit digits of each character; a block of ASCII whose images
 // take one or two bytes is widened through a shuffle table, and one of ASCII and two-byte
-// characters whose images are all ASCII narrowed through another; in a block with a few
-// characters that change length, only those go to the plain character-by-character code, and a
-// block with more goes there whole. For most shifts, a quick look at the lead bytes clears most
-// blocks of such characters first (change_screen_avx2.hpp).
+// characters whose images are all ASCII narrowed through another. The sum itself tells which
+// characters change their length: their first bytes leave the bytes that begin characters of their
+// length. In a block with a few such characters, only those go to the plain character-by-character
+// code, and a block with more goes there whole.
 //
 // Only the functions marked with the target attribute use AVX2, so the rest of this file and the
 // inline functions that it shares with others stay plain x86-64 code.
@@ -32,7 +32,6 @@
 
 #if ZEP_SHIFT_AVX2
 #include "cipher/avx2_bytes.hpp"
-#include "cipher/change_screen_avx2.hpp"
 #include "cipher/narrowing_avx2.hpp"
 #include "cipher/shift_bounds_avx2.hpp"
 #include "cipher/utf8_errors_avx2.hpp"
@@ -173,15 +172,39 @@ constexpr auto widening = [] {
     return table;
 }();
 
+// A block with the shift added in place, and the first bytes of the characters that this leaves
+// wrong because they change their length.
+struct Moved {
+    __m256i bytes, resized;
+};
+
 class Emitter {
 public:
-    ZEP_AVX2 explicit Emitter(std::int64_t delta) : delta_(delta), plan_(emit_plan(delta)) {
-        const CodePointSet changed = resized_in_checked_text(delta);
-        changed_ = vector_set(changed);
-        quick_ = change_screen(changed);
-        ByteBound bounds[std::tuple_size_v<decltype(changed.flips)>];
-        for (std::size_t i = 0; i < changed.count; ++i) bounds[i] = byte_bound(changed.flips[i]);
-        screen_ = screen_of(bounds, changed.count);
+    ZEP_AVX2 explicit Emitter(std::int64_t delta) : delta_(delta), plan_(emit_plan(delta)), shrinking_(delta < 0) {
+        // By the length of a character less one, its lane's index into the digits: the first bytes
+        // of characters of that length, the least second byte's digit after a lead byte of E0 or
+        // F0, and the smallest shift that changes the length of every such character, because it
+        // is larger than their whole range. A continuation byte (4 to 7) is never resized; the
+        // bounds of a length that every character leaves hold no byte.
+        struct Length {
+            int low, high, least_second;
+            std::int64_t resizes_all;
+        };
+        constexpr Length lengths[] = {
+            {0x00, 0x7F, 0, 0x80}, {0xC2, 0xDF, 0, 0x800}, {0xE0, 0xEF, 0x20, 0x10000}, {0xF0, 0xF4, 0x10, 0x100000}};
+        const std::int64_t distance = delta < 0 ? -delta : delta;
+        std::array<unsigned char, 16> low{}, high{}, least_second{};
+        for (std::size_t i = 0; i < 16; ++i) {
+            const bool first_byte = i < std::size(lengths);
+            const Length length = first_byte ? lengths[i] : Length{0x00, 0xFF, 0, 0};
+            const bool all = first_byte && distance >= length.resizes_all;
+            low[i] = static_cast<unsigned char>((all ? 0xFF : length.low) ^ 0x80);
+            high[i] = static_cast<unsigned char>((all ? 0x00 : length.high) ^ 0x80);
+            least_second[i] = static_cast<unsigned char>(length.least_second);
+        }
+        first_low_ = broadcast(low);
+        first_high_ = broadcast(high);
+        least_second_ = broadcast(least_second);
         lowest_ = bytes_of(plan_.lowest);
         single_top_ = bytes_of(plan_.single_top);
         double_top_ = bytes_of(plan_.double_top);
@@ -189,10 +212,8 @@ public:
         word_delta_ = _mm_set1_epi16(static_cast<short>(plan_.double_fits ? delta : 0));
         narrow_lead_ = flipped(plan_.narrow_lead);
         narrow_second_ = flipped(plan_.narrow_second);
-        lead_digits_ =
-            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(plan_.lead_digits.data())));
-        continuation_digits_ = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(plan_.continuation_digits.data())));
+        lead_digits_ = broadcast(plan_.lead_digits);
+        continuation_digits_ = broadcast(plan_.continuation_digits);
     }
 
     ZEP_AVX2 void run(std::string_view text, ByteSink& sink) const {
@@ -203,7 +224,6 @@ public:
         static_assert(most_read * 4 <= ByteSink::largest_reservation);
         const auto* at = reinterpret_cast<const unsigned char*>(text.data());
         const unsigned char* const end = at + text.size();
-        int pairs_left = 0;
         // The last chunk's blocks of ASCII that stayed one byte a character, and those widened.
         int plain = 0, reshaped = 0;
         while (at < end) {
@@ -244,16 +264,15 @@ public:
                     open = false;
                     continue;
                 }
-                std::uint32_t changed = 0;
-                if (!quick_.usable || !screened(quick_, at, input, changed))
-                    changed = changed_characters(at, input, pairs_left);
+                const Moved moved = add_in_place(at, input);
+                const std::uint32_t changed = bits_of(moved.resized);
                 if (changed == 0) {
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), add_in_place(at, input));
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), moved.bytes);
                     at += block, out += block, open = true;
                     continue;
                 }
                 if (count_of(changed) <= few_changes) {
-                    out = emit_around(at, input, changed, end, open, out);
+                    out = emit_around(at, moved.bytes, changed, end, open, out);
                     continue;
                 }
                 const unsigned char* const stop = at + block;
@@ -317,26 +336,17 @@ private:
         return out;
     }
 
-    // The positions of the characters that start in the block and change their length or leave
-    // the scalar values.
-    ZEP_AVX2 std::uint32_t changed_characters(const unsigned char* at, __m256i input, int& pairs_left) const {
-        const std::uint32_t starts = bits_of(starts_character(input));
-        Window window{};
-        const Depth depth = read_window(screen_, at, input, window, pairs_left);
-        return bits_of(members(changed_, window, depth)) & starts;
-    }
-
     // The block with the shift added to every character in place. A continuation byte adds its
     // digit and the carry from the byte after it within the character; the carry runs through at
     // most three bytes, and through only two where no four-byte character starts in the block.
-    ZEP_AVX2 __m256i add_in_place(const unsigned char* at, __m256i input) const {
+    ZEP_AVX2 Moved add_in_place(const unsigned char* at, __m256i input) const {
         const __m256i four_byte_leads = _mm256_subs_epu8(input, bytes_of(0xEF));
         return _mm256_testz_si256(four_byte_leads, four_byte_leads) ? add_in_place<false>(at, input)
                                                                     : add_in_place<true>(at, input);
     }
 
     template <bool four_byte_leads>
-    ZEP_FORCE_INLINE ZEP_AVX2 __m256i add_in_place(const unsigned char* at, __m256i input) const {
+    ZEP_FORCE_INLINE ZEP_AVX2 Moved add_in_place(const unsigned char* at, __m256i input) const {
         const __m256i zero = _mm256_setzero_si256();
         const __m256i next1 = load(at + 1), next2 = load(at + 2);
         const __m256i c0 = continues_character(input);
@@ -374,16 +384,29 @@ private:
         const __m256i index = _mm256_or_si256(distance0, _mm256_and_si256(c0, bytes_of(4)));
         const __m256i moved = _mm256_sub_epi8(_mm256_add_epi8(input, _mm256_shuffle_epi8(lead_digits_, index)), carry1);
         const __m256i continuation = _mm256_or_si256(_mm256_and_si256(moved, payload), bytes_of(0x80));
-        return _mm256_blendv_epi8(moved, continuation, c0);
+        const __m256i bytes = _mm256_blendv_epi8(moved, continuation, c0);
+        // A character keeps its length where its new first byte stays within the first bytes of
+        // its length. A move down can also leave a three- or four-byte character as short as an
+        // overlong form, which shows only in its second byte: then its first byte counts one lower.
+        // Signed compares, of the bytes with their top bit flipped.
+        const __m256i flipped = _mm256_xor_si256(moved, bytes_of(0x80));
+        __m256i lowered = flipped;
+        if (shrinking_) {
+            const __m256i second = _mm256_and_si256(_mm256_sub_epi8(sum1, carry2), payload);
+            lowered = _mm256_add_epi8(flipped, _mm256_cmpgt_epi8(_mm256_shuffle_epi8(least_second_, index), second));
+        }
+        const __m256i resized = _mm256_or_si256(_mm256_cmpgt_epi8(flipped, _mm256_shuffle_epi8(first_high_, index)),
+                                                _mm256_cmpgt_epi8(_mm256_shuffle_epi8(first_low_, index), lowered));
+        return {bytes, resized};
     }
 
     // A block with a few characters that change length: the others are done in place, and the
     // stretches between them copied from there around what the plain code writes for those few.
     // Moves `at` past the block, or past the character of the plain code that ends behind it.
-    ZEP_AVX2 char* emit_around(const unsigned char*& at, __m256i input, std::uint32_t changed, const unsigned char* end,
+    ZEP_AVX2 char* emit_around(const unsigned char*& at, __m256i bytes, std::uint32_t changed, const unsigned char* end,
                                bool& open, char* out) const {
         unsigned char moved[2 * block];
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(moved), add_in_place(at, input));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(moved), bytes);
         std::size_t done = 0;
         for (; changed != 0; changed &= changed - 1) {
             const auto next = static_cast<std::size_t>(std::countr_zero(changed));
@@ -405,9 +428,8 @@ private:
 
     std::int64_t delta_;
     EmitPlan plan_;
-    VectorSet changed_{};
-    ChangeScreen quick_;
-    Screen screen_;
+    __m256i first_low_, first_high_, least_second_;
+    bool shrinking_;
     __m256i narrow_lead_, narrow_second_;
     __m256i lowest_, single_top_, double_top_, byte_delta_;
     __m128i word_delta_;

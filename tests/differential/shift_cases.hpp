@@ -109,6 +109,33 @@ void for_each_four_byte_edge_case(Visit&& visit) {
     }
 }
 
+// One character that the shift gives another length, among characters that keep theirs, at every
+// place over the first blocks. The shifts are those that carry its lead byte round by a whole 256
+// (so that the byte comes back among the lead bytes of its length, and only the size of the shift
+// tells that the length changes), and those just large enough to change every character of its
+// length.
+template <typename Visit>
+void for_each_lone_resized_case(Visit&& visit) {
+    struct Case {
+        std::uint32_t lone, among;
+        std::int32_t shift;
+    };
+    constexpr Case lone_cases[] = {
+        {'q', 0x1F600, 0x100},   {'q', 0xE9, 0x100},      {'q', 0x1F600, 0xFA0},      {0x7F, 0x1F600, 0x80},
+        {0xE9, 0x1F600, 0x4000}, {0x7FF, 0x10000, 0x800}, {0x8000, 0x10000, 0xF8000}, {0xFFFF, 0x10000, 0x10000},
+    };
+    for (const Case& lone_case : lone_cases) {
+        const std::string among = reference::encode(lone_case.among);
+        for (std::size_t before = 0; before < 48; ++before) {
+            std::string text;
+            for (std::size_t i = 0; i < before; ++i) text += among;
+            text += reference::encode(lone_case.lone);
+            for (std::size_t i = 0; i < 40; ++i) text += among;
+            visit(text, lone_case.shift);
+        }
+    }
+}
+
 // Shifts of every kind: none, small, at the length limits, across the surrogates, to the ends of
 // the code space and beyond, and a spread of others.
 inline std::vector<std::int32_t> sample_shifts() {

@@ -50,6 +50,7 @@ int main() {
         const auto visit = [&tally](const std::string& text, std::int32_t shift) { compare(tally, text, shift); };
         zep::cases::for_each_block_edge_case(visit);
         zep::cases::for_each_four_byte_edge_case(visit);
+        zep::cases::for_each_lone_resized_case(visit);
         zep::cases::for_each_window_boundary_case(visit);
         zep::cases::for_each_mixed_ascii_case(visit);
         zep::cases::for_each_damaged_case(visit);

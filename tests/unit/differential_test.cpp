@@ -119,6 +119,10 @@ TEST_P(ShiftLevels, FourByteCharactersAroundTheBlockEdges) {
     cases::for_each_four_byte_edge_case(until_a_failure);
 }
 
+TEST_P(ShiftLevels, LoneCharactersWhoseLengthOnlyTheSizeOfTheShiftChanges) {
+    cases::for_each_lone_resized_case(until_a_failure);
+}
+
 TEST_P(ShiftLevels, CharactersAtEveryShiftWindowBoundary) {
     cases::for_each_window_boundary_case(until_a_failure);
 }
