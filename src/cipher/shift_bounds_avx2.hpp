@@ -161,13 +161,4 @@ ZEP_AVX2 inline __m256i members_at(const VectorSet& set, const Window& window) {
     return result;
 }
 
-ZEP_AVX2 inline __m256i members(const VectorSet& set, const Window& window, Depth depth) {
-    switch (depth) {
-        case Depth::lead: return members_at<Depth::lead>(set, window);
-        case Depth::pair: return members_at<Depth::pair>(set, window);
-        case Depth::whole: break;
-    }
-    return members_at<Depth::whole>(set, window);
-}
-
 }  // namespace zep::avx2
