@@ -78,22 +78,6 @@ Verdict check_shift_scalar(std::string_view text, std::int64_t delta) {
     return {{}, output_size};
 }
 
-const unsigned char* emit_characters(const unsigned char* at, const unsigned char* stop, const unsigned char* end,
-                                     std::int64_t delta, char*& out) {
-    while (at < stop) {
-        std::uint32_t code_point = 0;
-        const auto available = static_cast<std::size_t>(end - at);
-        std::size_t length =
-            available >= 4 ? decode_sequence_at(at, code_point) : decode_sequence(at, available, code_point);
-        // Bytes that no check passed still move forward one at a time, each written as some
-        // character of at most four bytes: a wrong result, but within the reservation.
-        if (length == 0) length = 1, code_point = *at;
-        at += length;
-        out = encode_padded_code_point(static_cast<std::uint32_t>(code_point + delta), out);
-    }
-    return at;
-}
-
 void emit_shift_scalar(std::string_view text, std::int64_t delta, ByteSink& sink) {
     constexpr std::size_t chunk_size = 64 * block_size;
     static_assert((chunk_size + 3) * 4 <= ByteSink::largest_reservation);

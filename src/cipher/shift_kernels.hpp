@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cipher/operations.hpp"
+#include "cipher/utf8.hpp"
 
 namespace zep {
 
@@ -18,8 +19,21 @@ void emit_shift_scalar(std::string_view text, std::int64_t delta, ByteSink& sink
 // Each character may write four bytes, of which those past its length are scratch. Bytes that are
 // no character move on one at a time; the result is then wrong, but stays within four bytes per
 // byte. Returns where it stopped.
-const unsigned char* emit_characters(const unsigned char* at, const unsigned char* stop, const unsigned char* end,
-                                     std::int64_t delta, char*& out);
+inline const unsigned char* emit_characters(const unsigned char* at, const unsigned char* stop,
+                                            const unsigned char* end, std::int64_t delta, char*& out) {
+    while (at < stop) {
+        std::uint32_t code_point = 0;
+        const auto available = static_cast<std::size_t>(end - at);
+        std::size_t length =
+            available >= 4 ? decode_sequence_at(at, code_point) : decode_sequence(at, available, code_point);
+        // Bytes that no check passed still move forward one at a time, each written as some
+        // character of at most four bytes: a wrong result, but within the reservation.
+        if (length == 0) length = 1, code_point = *at;
+        at += length;
+        out = encode_padded_code_point(static_cast<std::uint32_t>(code_point + delta), out);
+    }
+    return at;
+}
 
 #if ZEP_SHIFT_AVX2
 [[nodiscard]] Verdict check_shift_avx2(std::string_view text, std::int64_t delta);
