@@ -12,6 +12,7 @@ Usage: console_dialogue.py --exe PATH [--wrapper "wine"] [--timeout SECONDS]
 import argparse
 import os
 import shlex
+import signal
 import subprocess
 import sys
 import tempfile
@@ -107,11 +108,22 @@ class Pane:
         return self.tmux("display-message", "-p", "-t", "dialogue", "#{pane_dead_status}/#{pane_dead_signal}").strip()
 
     def exit_status(self):
-        # tmux may see the terminal close a moment before it learns how the program ended.
-        self.wait_for("the end of the program", lambda _: self.ending() != "/")
-        status, signal = self.ending().split("/")
-        if signal:
-            raise Failure(f"the program was ended by signal {signal}")
+        # tmux may see the terminal close a moment before it learns how the program ended. Under
+        # load it can also miss the SIGCHLD of the program's end altogether and leave the program a
+        # zombie for good (seen once in about thirty runs with both processors busy); another
+        # SIGCHLD makes it reap its children again, and does nothing while the program runs.
+        server = int(self.tmux("display-message", "-p", "#{pid}").strip())
+
+        def ended(_):
+            if self.ending() != "/":
+                return True
+            os.kill(server, signal.SIGCHLD)
+            return False
+
+        self.wait_for("the end of the program", ended)
+        status, ending_signal = self.ending().split("/")
+        if ending_signal:
+            raise Failure(f"the program was ended by signal {ending_signal}")
         return int(status)
 
     def close(self):
