@@ -22,6 +22,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "cipher/code_point_shift.hpp"
@@ -180,7 +181,7 @@ struct Moved {
 
 class Emitter {
 public:
-    ZEP_AVX2 explicit Emitter(std::int64_t delta) : delta_(delta), plan_(emit_plan(delta)), shrinking_(delta < 0) {
+    ZEP_AVX2 explicit Emitter(std::int64_t delta) : delta_(delta), plan_(emit_plan(delta)) {
         // By the length of a character less one, its lane's index into the digits: the first bytes
         // of characters of that length, the least second byte's digit after a lead byte of E0 or
         // F0, and the smallest shift that changes the length of every such character, because it
@@ -192,7 +193,7 @@ public:
         };
         constexpr Length lengths[] = {
             {0x00, 0x7F, 0, 0x80}, {0xC2, 0xDF, 0, 0x800}, {0xE0, 0xEF, 0x20, 0x10000}, {0xF0, 0xF4, 0x10, 0x100000}};
-        const std::int64_t distance = delta < 0 ? -delta : delta;
+        const std::int64_t distance = std::abs(delta);
         std::array<unsigned char, 16> low{}, high{}, least_second{};
         for (std::size_t i = 0; i < 16; ++i) {
             const bool first_byte = i < std::size(lengths);
@@ -391,7 +392,7 @@ private:
         // Signed compares, of the bytes with their top bit flipped.
         const __m256i flipped = _mm256_xor_si256(moved, bytes_of(0x80));
         __m256i lowered = flipped;
-        if (shrinking_) {
+        if (delta_ < 0) {
             const __m256i second = _mm256_and_si256(_mm256_sub_epi8(sum1, carry2), payload);
             lowered = _mm256_add_epi8(flipped, _mm256_cmpgt_epi8(_mm256_shuffle_epi8(least_second_, index), second));
         }
@@ -429,7 +430,6 @@ private:
     std::int64_t delta_;
     EmitPlan plan_;
     __m256i first_low_, first_high_, least_second_;
-    bool shrinking_;
     __m256i narrow_lead_, narrow_second_;
     __m256i lowest_, single_top_, double_top_, byte_delta_;
     __m128i word_delta_;
