@@ -9,7 +9,9 @@
 
 #include <immintrin.h>
 
-#if defined(_MSC_VER) && !defined(__clang__)
+#if defined(ZEP_AVX512)
+// Already defined, empty, by a build that runs these kernels without the instructions.
+#elif defined(_MSC_VER) && !defined(__clang__)
 #define ZEP_AVX512
 #else
 // For functions that use AVX-512; only they are compiled for it, so that nothing shared with the

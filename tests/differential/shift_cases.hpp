@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "random_texts.hpp"
 #include "shift_reference.hpp"
 
 namespace zep::cases {
@@ -133,6 +134,17 @@ void for_each_lone_resized_case(Visit&& visit) {
             for (std::size_t i = 0; i < 40; ++i) text += among;
             visit(text, lone_case.shift);
         }
+    }
+}
+
+// Random texts and shifts; every other text is long enough for the vector kernels.
+template <typename Visit>
+void for_each_random_case(Visit&& visit) {
+    testing::TextMaker maker(20261215);
+    for (int round = 0; round < 30000; ++round) {
+        std::string text = maker.text();
+        if (round % 2 == 1) text += maker.text() + maker.text() + std::string(128, 'z') + maker.text();
+        visit(text, maker.shift());
     }
 }
 

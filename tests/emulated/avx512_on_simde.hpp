@@ -1,0 +1,179 @@
+#pragma once
+// Lets the AVX-512 kernels of the code-point shift compile and run on any x86-64 processor, for
+// their tests: every vector type and intrinsic that they use is renamed to SIMDe's portable
+// version of it, and the few that SIMDe lacks are written out below, lane by lane. The kernels'
+// own names move to a namespace and functions of their own, so that they cannot meet the real
+// kernels, which the same test program links, at the link.
+//
+// Include this first, then the kernels' source file.
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+// The compiler's declarations, before any renaming: the kernels' own include of it is then empty.
+#include <immintrin.h>
+
+#include <simde/x86/avx512.h>
+
+// Every project header that the kernels include and that is not theirs alone, so that it is read
+// without the renaming.
+#include "cipher/bound_screen.hpp"
+#include "cipher/change_bytes.hpp"
+#include "cipher/code_point_shift.hpp"
+#include "cipher/emit_plan.hpp"
+#include "cipher/force_inline.hpp"
+#include "cipher/shift_kernels.hpp"
+#include "cipher/shift_windows.hpp"
+#include "cipher/utf8_error_tables.hpp"
+
+namespace zep::emulated {
+
+using Bytes64 = std::array<std::uint8_t, 64>;
+
+inline Bytes64 bytes(simde__m512i vector) {
+    Bytes64 lanes;
+    std::memcpy(lanes.data(), &vector, sizeof lanes);
+    return lanes;
+}
+
+inline simde__m512i vector(const Bytes64& lanes) {
+    simde__m512i result;
+    std::memcpy(&result, lanes.data(), sizeof result);
+    return result;
+}
+
+// VBMI2: the lanes picked by `keep`, packed towards the first, zeros behind them.
+inline simde__m512i maskz_compress_epi8(simde__mmask64 keep, simde__m512i from) {
+    const Bytes64 in = bytes(from);
+    Bytes64 out{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < 64; ++i) {
+        if (keep >> i & 1) out[n++] = in[i];
+    }
+    return vector(out);
+}
+
+inline long long popcnt_u64(std::uint64_t bits) {
+    return std::popcount(bits);
+}
+
+inline simde__mmask64 mask_cmplt_epu8_mask(simde__mmask64 only, simde__m512i a, simde__m512i b) {
+    return simde_mm512_cmplt_epu8_mask(a, b) & only;
+}
+
+inline simde__mmask32 cmpgt_epi16_mask(simde__m512i a, simde__m512i b) {
+    std::int16_t left[32], right[32];
+    std::memcpy(left, &a, sizeof left);
+    std::memcpy(right, &b, sizeof right);
+    simde__mmask32 result = 0;
+    for (std::size_t i = 0; i < 32; ++i) result |= static_cast<simde__mmask32>(left[i] > right[i]) << i;
+    return result;
+}
+
+inline simde__m512i cvtepu8_epi16(simde__m256i narrow) {
+    std::uint8_t in[32];
+    std::memcpy(in, &narrow, sizeof in);
+    std::uint16_t out[32];
+    for (std::size_t i = 0; i < 32; ++i) out[i] = in[i];
+    simde__m512i result;
+    std::memcpy(&result, out, sizeof result);
+    return result;
+}
+
+}  // namespace zep::emulated
+
+// Some compilers declare intrinsics as macros: each is undefined before it is renamed.
+#define ZEP_AVX512
+#define avx512 avx512_emulated
+#define check_shift_avx512 check_shift_avx512_emulated
+#define emit_shift_avx512 emit_shift_avx512_emulated
+
+#define __m512i simde__m512i
+#define __m256i simde__m256i
+#define __mmask64 simde__mmask64
+#define __mmask32 simde__mmask32
+
+#undef _mm_popcnt_u64
+#define _mm_popcnt_u64 zep::emulated::popcnt_u64
+#undef _mm256_load_si256
+#define _mm256_load_si256 simde_mm256_load_si256
+#undef _mm256_loadu_si256
+#define _mm256_loadu_si256 simde_mm256_loadu_si256
+#undef _mm512_add_epi16
+#define _mm512_add_epi16 simde_mm512_add_epi16
+#undef _mm512_add_epi8
+#define _mm512_add_epi8 simde_mm512_add_epi8
+#undef _mm512_and_si512
+#define _mm512_and_si512 simde_mm512_and_si512
+#undef _mm512_cmpeq_epi8_mask
+#define _mm512_cmpeq_epi8_mask simde_mm512_cmpeq_epi8_mask
+#undef _mm512_cmpge_epi8_mask
+#define _mm512_cmpge_epi8_mask simde_mm512_cmpge_epi8_mask
+#undef _mm512_cmpge_epu8_mask
+#define _mm512_cmpge_epu8_mask simde_mm512_cmpge_epu8_mask
+#undef _mm512_cmpgt_epi16_mask
+#define _mm512_cmpgt_epi16_mask zep::emulated::cmpgt_epi16_mask
+#undef _mm512_cmpgt_epi8_mask
+#define _mm512_cmpgt_epi8_mask simde_mm512_cmpgt_epi8_mask
+#undef _mm512_cmpgt_epu8_mask
+#define _mm512_cmpgt_epu8_mask simde_mm512_cmpgt_epu8_mask
+#undef _mm512_cmple_epi8_mask
+#define _mm512_cmple_epi8_mask simde_mm512_cmple_epi8_mask
+#undef _mm512_cmple_epu8_mask
+#define _mm512_cmple_epu8_mask simde_mm512_cmple_epu8_mask
+#undef _mm512_cmplt_epi8_mask
+#define _mm512_cmplt_epi8_mask simde_mm512_cmplt_epi8_mask
+#undef _mm512_cvtepu8_epi16
+#define _mm512_cvtepu8_epi16 zep::emulated::cvtepu8_epi16
+#undef _mm512_load_si512
+#define _mm512_load_si512 simde_mm512_load_si512
+#undef _mm512_loadu_si512
+#define _mm512_loadu_si512 simde_mm512_loadu_si512
+#undef _mm512_mask_add_epi8
+#define _mm512_mask_add_epi8 simde_mm512_mask_add_epi8
+#undef _mm512_mask_blend_epi16
+#define _mm512_mask_blend_epi16 simde_mm512_mask_blend_epi16
+#undef _mm512_mask_blend_epi8
+#define _mm512_mask_blend_epi8 simde_mm512_mask_blend_epi8
+#undef _mm512_mask_cmplt_epu8_mask
+#define _mm512_mask_cmplt_epu8_mask zep::emulated::mask_cmplt_epu8_mask
+#undef _mm512_maskz_add_epi8
+#define _mm512_maskz_add_epi8 simde_mm512_maskz_add_epi8
+#undef _mm512_maskz_broadcast_i32x4
+#define _mm512_maskz_broadcast_i32x4 simde_mm512_maskz_broadcast_i32x4
+#undef _mm512_maskz_compress_epi8
+#define _mm512_maskz_compress_epi8 zep::emulated::maskz_compress_epi8
+#undef _mm512_maskz_mov_epi8
+#define _mm512_maskz_mov_epi8 simde_mm512_maskz_mov_epi8
+#undef _mm512_movepi8_mask
+#define _mm512_movepi8_mask simde_mm512_movepi8_mask
+#undef _mm512_or_si512
+#define _mm512_or_si512 simde_mm512_or_si512
+#undef _mm512_permutex2var_epi8
+#define _mm512_permutex2var_epi8 simde_mm512_permutex2var_epi8
+#undef _mm512_set1_epi16
+#define _mm512_set1_epi16 simde_mm512_set1_epi16
+#undef _mm512_set1_epi8
+#define _mm512_set1_epi8 simde_mm512_set1_epi8
+#undef _mm512_setzero_si512
+#define _mm512_setzero_si512 simde_mm512_setzero_si512
+#undef _mm512_shuffle_epi8
+#define _mm512_shuffle_epi8 simde_mm512_shuffle_epi8
+#undef _mm512_slli_epi16
+#define _mm512_slli_epi16 simde_mm512_slli_epi16
+#undef _mm512_srli_epi16
+#define _mm512_srli_epi16 simde_mm512_srli_epi16
+#undef _mm512_store_si512
+#define _mm512_store_si512 simde_mm512_store_si512
+#undef _mm512_storeu_si512
+#define _mm512_storeu_si512 simde_mm512_storeu_si512
+#undef _mm512_sub_epi8
+#define _mm512_sub_epi8 simde_mm512_sub_epi8
+#undef _mm512_subs_epu8
+#define _mm512_subs_epu8 simde_mm512_subs_epu8
+#undef _mm512_test_epi8_mask
+#define _mm512_test_epi8_mask simde_mm512_test_epi8_mask
+#undef _mm512_xor_si512
+#define _mm512_xor_si512 simde_mm512_xor_si512

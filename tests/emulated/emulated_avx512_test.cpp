@@ -1,0 +1,83 @@
+// The AVX-512 kernels of the code-point shift against the plain rules, on the cases that the
+// levels of this processor run, built on SIMDe's portable intrinsics: so they are proven on every
+// x86-64 machine, with or without those instructions.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cipher/operations.hpp"
+#include "shift_cases.hpp"
+#include "shift_reference.hpp"
+
+namespace zep {
+
+// shift_kernels_avx512_emulated.cpp
+[[nodiscard]] Verdict check_shift_avx512_emulated(std::string_view text, std::int64_t delta);
+void emit_shift_avx512_emulated(std::string_view text, std::int64_t delta, ByteSink& sink);
+
+namespace {
+
+// The program hands the kernels no text shorter than this.
+constexpr std::size_t shortest_for_kernels = 128;
+
+// Check, then emit what the check passed, as the program does.
+OperationResult run_emulated(std::string_view text, std::int64_t delta) {
+    const Verdict verdict = check_shift_avx512_emulated(text, delta);
+    if (!verdict.ok()) return {false, {}, std::string(verdict.error)};
+    cases::CollectingSink sink;
+    emit_shift_avx512_emulated(text, delta, sink);
+    std::string output = sink.take();
+    if (output.size() != verdict.output_size) return {false, output, "the check announced another size"};
+    return {true, std::move(output), {}};
+}
+
+// Both directions of one shift against the rules; the first difference stops the test, and the
+// cases after it are skipped.
+void until_a_failure(const std::string& text, std::int32_t shift) {
+    if (::testing::Test::HasFatalFailure() || text.size() < shortest_for_kernels) return;
+    for (const Direction direction : {Direction::Forward, Direction::Backward}) {
+        const OperationResult expected = reference::shift(text, shift, direction);
+        const OperationResult actual = run_emulated(text, shift_delta(shift, direction));
+        ASSERT_EQ(actual.error, expected.error) << ::testing::PrintToString(text) << " shift " << shift;
+        ASSERT_EQ(actual.success, expected.success) << ::testing::PrintToString(text) << " shift " << shift;
+        ASSERT_EQ(actual.output, expected.output) << ::testing::PrintToString(text) << " shift " << shift;
+    }
+}
+
+TEST(EmulatedAvx512, RandomTextsMatchThePlainRules) {
+    cases::for_each_random_case(until_a_failure);
+}
+
+TEST(EmulatedAvx512, EveryShortCharacterAroundTheBlockEdges) {
+    cases::for_each_block_edge_case(until_a_failure);
+}
+
+TEST(EmulatedAvx512, FourByteCharactersAroundTheBlockEdges) {
+    cases::for_each_four_byte_edge_case(until_a_failure);
+}
+
+TEST(EmulatedAvx512, LoneCharactersWhoseLengthOnlyTheSizeOfTheShiftChanges) {
+    cases::for_each_lone_resized_case(until_a_failure);
+}
+
+TEST(EmulatedAvx512, CharactersAtEveryShiftWindowBoundary) {
+    cases::for_each_window_boundary_case(until_a_failure);
+}
+
+TEST(EmulatedAvx512, TwoByteCharactersThatBecomeAsciiAtBlockAndChunkEdges) {
+    cases::for_each_narrowing_case(until_a_failure);
+}
+
+TEST(EmulatedAvx512, AsciiWithEveryShareOfWidenedBlocks) {
+    cases::for_each_mixed_ascii_case(until_a_failure);
+}
+
+TEST(EmulatedAvx512, DamagedTextsFailAsInvalidUtf8) {
+    cases::for_each_damaged_case(until_a_failure);
+}
+
+}  // namespace
+}  // namespace zep

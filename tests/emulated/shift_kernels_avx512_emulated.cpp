@@ -1,0 +1,5 @@
+// The AVX-512 kernels of the code-point shift, built on SIMDe for any x86-64 processor.
+
+#include "avx512_on_simde.hpp"
+
+#include "cipher/shift_kernels_avx512.cpp"
