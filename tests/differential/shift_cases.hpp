@@ -37,15 +37,23 @@ private:
     std::string bytes_;
 };
 
-// Encrypt or Decrypt as the front ends run them: check, then emit what the check passed.
-inline OperationResult run_shift(OperationMode mode, std::int32_t shift, const std::string& text) {
-    const Verdict verdict = check_operation(mode, shift, Direction::Forward, text);
+// Check, then emit what the check passed, as the front ends do; an emit of another size than the
+// check announced is a failure.
+template <typename Check, typename Emit>
+OperationResult check_then_emit(Check&& check, Emit&& emit) {
+    const Verdict verdict = check();
     if (!verdict.ok()) return {false, {}, std::string(verdict.error)};
     CollectingSink sink;
-    emit_operation(mode, shift, Direction::Forward, text, sink);
+    emit(sink);
     std::string output = sink.take();
     if (output.size() != verdict.output_size) return {false, output, "the check announced another size"};
     return {true, std::move(output), {}};
+}
+
+// Encrypt or Decrypt as the front ends run them.
+inline OperationResult run_shift(OperationMode mode, std::int32_t shift, const std::string& text) {
+    return check_then_emit([&] { return check_operation(mode, shift, Direction::Forward, text); },
+                           [&](ByteSink& sink) { emit_operation(mode, shift, Direction::Forward, text, sink); });
 }
 
 // Two-byte filler for odd `style`, so that the blocks around a character are not all ASCII.
@@ -164,11 +172,24 @@ inline std::vector<std::int32_t> sample_shifts() {
     return shifts;
 }
 
+// For a move down by more than ASCII spans, after which ASCII filler would leave the scalar values
+// and the text would never reach the emitter: a filler character that the move takes to 'a', if
+// there is one.
+inline std::string filler_kept_by_move_down(std::int32_t shift) {
+    const std::int64_t distance = shift < 0 ? -std::int64_t{shift} : std::int64_t{shift};
+    if (distance <= 0x7F) return {};
+    std::int64_t code_point = distance + 'a';
+    if (code_point >= 0xD800 && code_point <= 0xDFFF) code_point += 0x800;  // then 'a' + 0x800
+    return code_point <= 0x10FFFF ? reference::encode(static_cast<std::uint32_t>(code_point)) : std::string();
+}
+
 // For each shift, the characters just below, on and just above every code point where the shift
-// (either way) changes a length or the validity of the result.
+// (either way) changes a length or the validity of the result: among ASCII filler, and among a
+// filler that a large move down keeps valid (then after 0 to 16 filler characters, by turns).
 template <typename Visit>
 void for_each_window_boundary_case(Visit&& visit) {
     for (const std::int32_t shift : sample_shifts()) {
+        const std::string kept_filler = filler_kept_by_move_down(shift);
         std::vector<std::int64_t> boundaries = {0x80, 0x800, 0xD800, 0xE000, 0x10000, 0x110000};
         for (const std::int64_t delta : {std::int64_t{shift}, -std::int64_t{shift}}) {
             for (const std::int64_t limit : {0x80, 0x800, 0xD800, 0xE000, 0x10000, 0x110000, 0}) {
@@ -179,7 +200,16 @@ void for_each_window_boundary_case(Visit&& visit) {
         for (const std::int64_t boundary : boundaries) {
             for (std::int64_t code_point = boundary - 3; code_point <= boundary + 1; ++code_point) {
                 if (code_point < 0 || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) continue;
-                visit(around_edges(reference::encode(static_cast<std::uint32_t>(code_point)), style++), shift);
+                const std::string character = reference::encode(static_cast<std::uint32_t>(code_point));
+                visit(around_edges(character, style), shift);
+                if (!kept_filler.empty()) {
+                    std::string text;
+                    for (unsigned i = 0; i < style % 17; ++i) text += kept_filler;
+                    text += character;
+                    for (unsigned i = 0; i < 40; ++i) text += kept_filler;
+                    visit(text, shift);
+                }
+                ++style;
             }
         }
     }

@@ -23,15 +23,9 @@ namespace {
 // The program hands the kernels no text shorter than this.
 constexpr std::size_t shortest_for_kernels = 128;
 
-// Check, then emit what the check passed, as the program does.
 OperationResult run_emulated(std::string_view text, std::int64_t delta) {
-    const Verdict verdict = check_shift_avx512_emulated(text, delta);
-    if (!verdict.ok()) return {false, {}, std::string(verdict.error)};
-    cases::CollectingSink sink;
-    emit_shift_avx512_emulated(text, delta, sink);
-    std::string output = sink.take();
-    if (output.size() != verdict.output_size) return {false, output, "the check announced another size"};
-    return {true, std::move(output), {}};
+    return cases::check_then_emit([&] { return check_shift_avx512_emulated(text, delta); },
+                                  [&](ByteSink& sink) { emit_shift_avx512_emulated(text, delta, sink); });
 }
 
 // Both directions of one shift against the rules; the first difference stops the test, and the
