@@ -30,6 +30,17 @@ struct EmitPlan {
     // `continuation_digits`.
     std::array<unsigned char, 16> lead_digits{};
     std::array<unsigned char, 16> continuation_digits{};
+    // Which characters the shift gives another length, read from the bytes that adding it in place
+    // leaves, by the same index as `lead_digits`. A character keeps its length exactly where its new
+    // first byte stays among the first bytes of its length, from `first_low` to `first_high`. A
+    // move down can also leave a three- or four-byte character as short as an overlong form, which
+    // shows only in its second byte: where that byte's digit is below `least_second`, the first
+    // byte counts one lower. A continuation byte (4 to 7) is never resized; a length whose every
+    // character the shift resizes, because it moves further than the whole range of that length
+    // (and may carry the first byte round by 256 to where it was), has bounds that no byte meets.
+    std::array<unsigned char, 16> first_low{};
+    std::array<unsigned char, 16> first_high{};
+    std::array<unsigned char, 16> least_second{};
 };
 
 [[nodiscard]] constexpr EmitPlan emit_plan(std::int64_t delta) {
@@ -51,6 +62,21 @@ struct EmitPlan {
         const std::int64_t rest = delta >> (6 * k);
         plan.lead_digits[k] = static_cast<unsigned char>(rest & 0xFF);
         plan.lead_digits[4 + k] = plan.continuation_digits[k] = static_cast<unsigned char>(rest & 0x3F);
+    }
+    struct Length {
+        unsigned char low, high, least_second;
+        std::int64_t resizes_all;  // the least move larger than the range of the length
+    };
+    constexpr Length lengths[] = {
+        {0x00, 0x7F, 0, 0x80}, {0xC2, 0xDF, 0, 0x800}, {0xE0, 0xEF, 0x20, 0x10000}, {0xF0, 0xF4, 0x10, 0x100000}};
+    const std::int64_t distance = delta < 0 ? -delta : delta;
+    for (std::size_t i = 0; i < 16; ++i) {
+        const bool first_byte = i < std::size(lengths);
+        const Length length = first_byte ? lengths[i] : Length{0x00, 0xFF, 0, 0};
+        const bool all = first_byte && distance >= length.resizes_all;
+        plan.first_low[i] = all ? 0xFF : length.low;
+        plan.first_high[i] = all ? 0x00 : length.high;
+        plan.least_second[i] = length.least_second;
     }
     return plan;
 }

@@ -143,13 +143,4 @@ ZEP_AVX512 inline Mask members_at(const VectorSet& set, const Window& window) {
     return result;
 }
 
-ZEP_AVX512 inline Mask members(const VectorSet& set, const Window& window, Depth depth) {
-    switch (depth) {
-        case Depth::lead: return members_at<Depth::lead>(set, window);
-        case Depth::pair: return members_at<Depth::pair>(set, window);
-        case Depth::whole: break;
-    }
-    return members_at<Depth::whole>(set, window);
-}
-
 }  // namespace zep::avx512

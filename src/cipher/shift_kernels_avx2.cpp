@@ -22,7 +22,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "cipher/code_point_shift.hpp"
@@ -182,30 +181,10 @@ struct Moved {
 class Emitter {
 public:
     ZEP_AVX2 explicit Emitter(std::int64_t delta) : delta_(delta), plan_(emit_plan(delta)) {
-        // By the length of a character less one, its lane's index into the digits: the first bytes
-        // of characters of that length, the least second byte's digit after a lead byte of E0 or
-        // F0, and the smallest shift that changes the length of every such character, because it
-        // is larger than their whole range. A continuation byte (4 to 7) is never resized; the
-        // bounds of a length that every character leaves hold no byte.
-        struct Length {
-            int low, high, least_second;
-            std::int64_t resizes_all;
-        };
-        constexpr Length lengths[] = {
-            {0x00, 0x7F, 0, 0x80}, {0xC2, 0xDF, 0, 0x800}, {0xE0, 0xEF, 0x20, 0x10000}, {0xF0, 0xF4, 0x10, 0x100000}};
-        const std::int64_t distance = std::abs(delta);
-        std::array<unsigned char, 16> low{}, high{}, least_second{};
-        for (std::size_t i = 0; i < 16; ++i) {
-            const bool first_byte = i < std::size(lengths);
-            const Length length = first_byte ? lengths[i] : Length{0x00, 0xFF, 0, 0};
-            const bool all = first_byte && distance >= length.resizes_all;
-            low[i] = static_cast<unsigned char>((all ? 0xFF : length.low) ^ 0x80);
-            high[i] = static_cast<unsigned char>((all ? 0x00 : length.high) ^ 0x80);
-            least_second[i] = static_cast<unsigned char>(length.least_second);
-        }
-        first_low_ = broadcast(low);
-        first_high_ = broadcast(high);
-        least_second_ = broadcast(least_second);
+        // The bounds are compared as signed bytes, with their top bits flipped.
+        first_low_ = _mm256_xor_si256(broadcast(plan_.first_low), bytes_of(0x80));
+        first_high_ = _mm256_xor_si256(broadcast(plan_.first_high), bytes_of(0x80));
+        least_second_ = broadcast(plan_.least_second);
         lowest_ = bytes_of(plan_.lowest);
         single_top_ = bytes_of(plan_.single_top);
         double_top_ = bytes_of(plan_.double_top);
@@ -386,10 +365,8 @@ private:
         const __m256i moved = _mm256_sub_epi8(_mm256_add_epi8(input, _mm256_shuffle_epi8(lead_digits_, index)), carry1);
         const __m256i continuation = _mm256_or_si256(_mm256_and_si256(moved, payload), bytes_of(0x80));
         const __m256i bytes = _mm256_blendv_epi8(moved, continuation, c0);
-        // A character keeps its length where its new first byte stays within the first bytes of
-        // its length. A move down can also leave a three- or four-byte character as short as an
-        // overlong form, which shows only in its second byte: then its first byte counts one lower.
-        // Signed compares, of the bytes with their top bit flipped.
+        // Which characters change length (see EmitPlan::first_low): signed compares, of the bytes
+        // with their top bit flipped.
         const __m256i flipped = _mm256_xor_si256(moved, bytes_of(0x80));
         __m256i lowered = flipped;
         if (delta_ < 0) {

@@ -21,7 +21,6 @@
 
 #if ZEP_SHIFT_AVX512
 #include "cipher/avx512_bytes.hpp"
-#include "cipher/change_screen_avx512.hpp"
 #include "cipher/shift_bounds_avx512.hpp"
 #include "cipher/utf8_errors_avx512.hpp"
 
@@ -120,15 +119,19 @@ private:
     }
 };
 
+// A block with the shift added in place, and the first bytes of the characters that this leaves
+// wrong because they change their length.
+struct Moved {
+    __m512i bytes;
+    Mask resized;
+};
+
 class Emitter {
 public:
     ZEP_AVX512 explicit Emitter(std::int64_t delta) : delta_(delta), plan_(emit_plan(delta)) {
-        const CodePointSet changed = resized_in_checked_text(delta);
-        changed_ = vector_set(changed);
-        quick_ = change_screen(changed);
-        ByteBound bounds[std::tuple_size_v<decltype(changed.flips)>];
-        for (std::size_t i = 0; i < changed.count; ++i) bounds[i] = byte_bound(changed.flips[i]);
-        screen_ = screen_of(bounds, changed.count);
+        first_low_ = table_of(plan_.first_low);
+        first_high_ = table_of(plan_.first_high);
+        least_second_ = table_of(plan_.least_second);
         lowest_ = bytes_of(plan_.lowest);
         single_top_ = bytes_of(plan_.single_top);
         double_top_ = bytes_of(plan_.double_top);
@@ -151,7 +154,6 @@ public:
         static_assert(most_read * 4 <= ByteSink::largest_reservation);
         const auto* at = reinterpret_cast<const unsigned char*>(text.data());
         const unsigned char* const end = at + text.size();
-        int pairs_left = 0;
         // The last chunk's blocks of ASCII that stayed one byte a character, and those widened.
         int plain = 0, reshaped = 0;
         while (at < end) {
@@ -192,26 +194,25 @@ public:
                     open = false;
                     continue;
                 }
-                Mask changed = 0;
-                if (!quick_.usable || !screened(quick_, at, input, changed))
-                    changed = changed_characters(at, input, pairs_left);
+                const Moved moved = add_in_place(at, input);
+                const Mask changed = moved.resized;
                 if (changed == 0) {
-                    _mm512_storeu_si512(out, add_in_place(at, input));
+                    _mm512_storeu_si512(out, moved.bytes);
                     at += block, out += block, open = true;
                     continue;
                 }
                 if (grows_ascii_ && (changed & _mm512_movepi8_mask(input)) == 0) {
-                    out = grow_ascii(at, input, changed, out);
+                    out = grow_ascii(at, moved.bytes, changed, out);
                     at += block, open = true;
                     continue;
                 }
                 if (shrinks_pairs_ && (changed & ~two_byte_leads(input)) == 0) {
-                    out = shrink_pairs(at, input, changed, out);
+                    out = shrink_pairs(at, input, moved.bytes, changed, out);
                     open = true;
                     continue;
                 }
                 if (count_of(changed) <= few_changes) {
-                    out = emit_around(at, input, changed, end, open, out);
+                    out = emit_around(at, moved.bytes, changed, end, open, out);
                     continue;
                 }
                 const unsigned char* const stop = at + block;
@@ -285,18 +286,10 @@ private:
         return true;
     }
 
-    // The positions of the characters that start in the block and change their length or leave
-    // the scalar values.
-    ZEP_AVX512 Mask changed_characters(const unsigned char* at, __m512i input, int& pairs_left) const {
-        Window window{};
-        const Depth depth = read_window(screen_, at, input, window, pairs_left);
-        return members(changed_, window, depth) & starts_character(input);
-    }
-
     // The block with the shift added to every character in place. A continuation byte adds its
     // digit and the carry from the byte after it within the character; the carry runs through at
     // most three bytes.
-    ZEP_AVX512 __m512i add_in_place(const unsigned char* at, __m512i input) const {
+    ZEP_AVX512 Moved add_in_place(const unsigned char* at, __m512i input) const {
         const __m512i next1 = load(at + 1), next2 = load(at + 2), next3 = load(at + 3);
         const Mask c0 = continues_character(input);
         const Mask c1 = continues_character(next1);
@@ -322,22 +315,32 @@ private:
         const __m512i added = _mm512_add_epi8(input, _mm512_shuffle_epi8(lead_digits_, index));
         const __m512i moved = _mm512_mask_add_epi8(added, carry1, added, one);
         const __m512i continuation = _mm512_or_si512(_mm512_and_si512(moved, payload), bytes_of(0x80));
-        return _mm512_mask_blend_epi8(c0, moved, continuation);
+        const __m512i bytes = _mm512_mask_blend_epi8(c0, moved, continuation);
+        // Which characters change length (see EmitPlan::first_low).
+        __m512i lowered = moved;
+        if (delta_ < 0) {
+            const __m512i second = _mm512_and_si512(_mm512_mask_add_epi8(sum1, carry2, sum1, one), payload);
+            lowered = _mm512_mask_sub_epi8(
+                moved, _mm512_cmpgt_epu8_mask(_mm512_shuffle_epi8(least_second_, index), second), moved, one);
+        }
+        const Mask resized = _mm512_cmpgt_epu8_mask(moved, _mm512_shuffle_epi8(first_high_, index)) |
+                             _mm512_cmplt_epu8_mask(lowered, _mm512_shuffle_epi8(first_low_, index));
+        return {bytes, resized};
     }
 
     // A block whose changed characters are all ASCII that the shift (up, by less than 0x781) makes
     // two-byte characters: the block moved in place, then 32 bytes at a time, each byte in a 16-bit
     // lane, the two-byte forms built in the lanes of those characters, and the empty high bytes
     // squeezed out.
-    ZEP_AVX512 char* grow_ascii(const unsigned char* at, __m512i input, Mask changed, char* out) const {
-        alignas(64) unsigned char moved[block];
-        _mm512_store_si512(moved, add_in_place(at, input));
+    ZEP_AVX512 char* grow_ascii(const unsigned char* at, __m512i moved, Mask changed, char* out) const {
+        alignas(64) unsigned char moved_bytes[block];
+        _mm512_store_si512(moved_bytes, moved);
         for (std::size_t half = 0; half < block; half += block / 2) {
-            const __m512i bytes =
-                _mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(moved + half)));
+            const __m512i one_byte =
+                _mm512_cvtepu8_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(moved_bytes + half)));
             const __m512i image = _mm512_add_epi16(
                 _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + half))), word_delta_);
-            out = put_forms(image, bytes, static_cast<__mmask32>(changed >> half), out);
+            out = put_forms(image, one_byte, static_cast<__mmask32>(changed >> half), out);
         }
         return out;
     }
@@ -346,14 +349,14 @@ private:
     // block moved in place, each of those characters written as its one byte in the lane of its
     // lead, and their second bytes squeezed out. One whose lead is the last byte of the block takes
     // its second byte from the next block, and `at` moves past it.
-    ZEP_AVX512 char* shrink_pairs(const unsigned char*& at, __m512i input, Mask changed, char* out) const {
+    ZEP_AVX512 char* shrink_pairs(const unsigned char*& at, __m512i input, __m512i moved, Mask changed,
+                                  char* out) const {
         const __m512i next = load(at + 1);
         // A two-byte character's low eight bits, as in narrow; the image is below 0x80, so its low
         // eight bits are all of it.
         const __m512i pair = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(input, bytes_of(0x03)), 6),
                                              _mm512_and_si512(next, bytes_of(0x3F)));
-        const __m512i images =
-            _mm512_mask_blend_epi8(changed, add_in_place(at, input), _mm512_add_epi8(pair, byte_delta_));
+        const __m512i images = _mm512_mask_blend_epi8(changed, moved, _mm512_add_epi8(pair, byte_delta_));
         const Mask keep = ~(changed << 1);
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, images));
         out += count_of(keep);
@@ -369,10 +372,10 @@ private:
     // A block with a few characters that change length: the others are done in place, and the
     // stretches between them copied from there around what the plain code writes for those few.
     // Moves `at` past the block, or past the character of the plain code that ends behind it.
-    ZEP_AVX512 char* emit_around(const unsigned char*& at, __m512i input, Mask changed, const unsigned char* end,
+    ZEP_AVX512 char* emit_around(const unsigned char*& at, __m512i moved_block, Mask changed, const unsigned char* end,
                                  bool& open, char* out) const {
         unsigned char moved[2 * block];
-        _mm512_storeu_si512(moved, add_in_place(at, input));
+        _mm512_storeu_si512(moved, moved_block);
         std::size_t done = 0;
         for (; changed != 0; changed &= changed - 1) {
             const auto next = static_cast<std::size_t>(std::countr_zero(changed));
@@ -394,9 +397,7 @@ private:
 
     std::int64_t delta_;
     EmitPlan plan_;
-    VectorSet changed_{};
-    ChangeScreen quick_;
-    Screen screen_;
+    __m512i first_low_, first_high_, least_second_;
     __m512i narrow_lead_, narrow_second_;
     __m512i lowest_, single_top_, double_top_, byte_delta_, word_delta_;
     __m512i lead_digits_, continuation_digits_;

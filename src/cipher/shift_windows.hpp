@@ -60,17 +60,9 @@ struct CodePointSet {
     return inside;
 }
 
-// Whether a character belongs to a set; `either` where no text that reaches the set's user holds
-// it, so that the set takes whichever side saves a flip.
-enum class Member { no, yes, either };
-
-constexpr Member member_of(bool has) {
-    return has ? Member::yes : Member::no;
-}
-
 // The moves of `delta` after which a code point may change in a way that matters: its own length
 // boundaries, those of its image, and the edges of the scalar values seen from the input. The
-// property gives each code point's Member.
+// property tells whether a code point belongs to the set.
 template <typename Property>
 [[nodiscard]] constexpr CodePointSet code_point_set(std::int64_t delta, Property has) {
     const std::int64_t candidates[] = {
@@ -87,7 +79,7 @@ template <typename Property>
     starts[n] = code_space_end;
 
     CodePointSet set;
-    set.at_zero = has(0) == Member::yes;
+    set.at_zero = has(0);
     bool current = set.at_zero;
     for (std::size_t i = 0; i < n; ++i) {
         // No input holds a surrogate: a piece that starts among them is tested at 0xE000 and
@@ -95,8 +87,7 @@ template <typename Property>
         std::int64_t first = starts[i];
         if (first >= 0xD800 && first <= 0xDFFF) first = 0xE000;
         if (first >= starts[i + 1]) continue;
-        const Member member = has(first);
-        if (member != Member::either && (member == Member::yes) != current) {
+        if (has(first) != current) {
             current = !current;
             set.flips[set.count++] = static_cast<std::uint32_t>(first);
         }
@@ -106,9 +97,8 @@ template <typename Property>
 
 // The characters whose image under `delta` is no scalar value.
 [[nodiscard]] constexpr CodePointSet moved_off_scalar_values(std::int64_t delta) {
-    return code_point_set(delta, [delta](std::int64_t code_point) {
-        return member_of(!is_valid_shifted_code_point(code_point + delta));
-    });
+    return code_point_set(
+        delta, [delta](std::int64_t code_point) { return !is_valid_shifted_code_point(code_point + delta); });
 }
 
 // A set parted into its ASCII members, from `ascii_low` up to `ascii_end`, and the rest. An ASCII
@@ -141,17 +131,6 @@ struct AsciiPart {
     part.ascii_low = static_cast<unsigned char>(low);
     part.ascii_end = static_cast<unsigned char>(end);
     return part;
-}
-
-// The characters that `delta` moves into another UTF-8 length, in a text that passed the check: it
-// holds no character whose image is no scalar value.
-[[nodiscard]] constexpr CodePointSet resized_in_checked_text(std::int64_t delta) {
-    return code_point_set(delta, [delta](std::int64_t code_point) {
-        const std::int64_t next = code_point + delta;
-        if (!is_valid_shifted_code_point(next)) return Member::either;
-        return member_of(encoded_length(static_cast<std::uint32_t>(next)) !=
-                         encoded_length(static_cast<std::uint32_t>(code_point)));
-    });
 }
 
 // The size of the output as characters counted above bounds: every character gives one byte,

@@ -20,7 +20,6 @@
 // Every project header that the kernels include and that is not theirs alone, so that it is read
 // without the renaming.
 #include "cipher/bound_screen.hpp"
-#include "cipher/change_bytes.hpp"
 #include "cipher/code_point_shift.hpp"
 #include "cipher/emit_plan.hpp"
 #include "cipher/force_inline.hpp"
@@ -123,6 +122,8 @@ inline simde__m512i cvtepu8_epi16(simde__m256i narrow) {
 #define _mm512_cmple_epi8_mask simde_mm512_cmple_epi8_mask
 #undef _mm512_cmple_epu8_mask
 #define _mm512_cmple_epu8_mask simde_mm512_cmple_epu8_mask
+#undef _mm512_cmplt_epu8_mask
+#define _mm512_cmplt_epu8_mask simde_mm512_cmplt_epu8_mask
 #undef _mm512_cmplt_epi8_mask
 #define _mm512_cmplt_epi8_mask simde_mm512_cmplt_epi8_mask
 #undef _mm512_cvtepu8_epi16
@@ -139,6 +140,8 @@ inline simde__m512i cvtepu8_epi16(simde__m256i narrow) {
 #define _mm512_mask_blend_epi8 simde_mm512_mask_blend_epi8
 #undef _mm512_mask_cmplt_epu8_mask
 #define _mm512_mask_cmplt_epu8_mask zep::emulated::mask_cmplt_epu8_mask
+#undef _mm512_mask_sub_epi8
+#define _mm512_mask_sub_epi8 simde_mm512_mask_sub_epi8
 #undef _mm512_maskz_add_epi8
 #define _mm512_maskz_add_epi8 simde_mm512_maskz_add_epi8
 #undef _mm512_maskz_broadcast_i32x4
