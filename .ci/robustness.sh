@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 stage() { printf '\n=== robustness: %s (%ss)\n' "$1" "$SECONDS"; }
 
 stage "packages"
-bash .ci/install.sh clang libclang-rt-14-dev g++ cmake ninja-build python3 libgtest-dev valgrind time binutils
+bash .ci/install.sh clang libclang-rt-14-dev g++ cmake ninja-build python3 libgtest-dev libsimde-dev valgrind time binutils
 
 stage "fuzzing, ${ZEP_FUZZ_SECONDS:-15} s per target"
 fuzz/run.sh "${ZEP_FUZZ_SECONDS:-15}"

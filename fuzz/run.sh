@@ -12,7 +12,6 @@ set -euo pipefail
 seconds=${1:-15}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(code_point_shift legacy_codec arguments menu emitters)
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ZEP_FUZZ_BUILD_DIR:-$root/build/fuzz}
@@ -22,6 +21,11 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S "$root" -B "$build" "${generator[@]}" \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZEP_FUZZ=ON -DZEP_BUILD_TESTS=OFF >/dev/null
+if [ ${#targets[@]} -eq 0 ]; then
+    targets=(code_point_shift legacy_codec arguments menu emitters)
+    # The AVX-512 kernels on SIMDe, where CMake found it (Debian: libsimde-dev).
+    grep -q '^SIMDe_INCLUDE_DIR:PATH=/' "$build/CMakeCache.txt" && targets+=(avx512_emulated)
+fi
 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
 
 mkdir -p "$build/artifacts" "$build/logs"

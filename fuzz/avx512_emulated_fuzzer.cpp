@@ -1,0 +1,50 @@
+// The AVX-512 kernels of the code-point shift, built on SIMDe (tests/emulated/) so that they run on
+// any x86-64 processor, on any bytes and any shift: their check must give what the plain one gives,
+// their emit of checked text the same bytes, and their emit of any other bytes must stay within
+// its reservation.
+//
+// Input: one flag byte (bit 0: move down), a shift, then the text.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cipher/code_point_shift.hpp"
+#include "cipher/operations.hpp"
+#include "cipher/shift_kernels.hpp"
+#include "fuzz_support.hpp"
+
+namespace zep {
+
+// tests/emulated/shift_kernels_avx512_emulated.cpp
+[[nodiscard]] Verdict check_shift_avx512_emulated(std::string_view text, std::int64_t delta);
+void emit_shift_avx512_emulated(std::string_view text, std::int64_t delta, ByteSink& sink);
+
+}  // namespace zep
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::Input input(data, size);
+    const auto direction = (input.byte() & 1) != 0 ? zep::Direction::Backward : zep::Direction::Forward;
+    const std::int64_t delta = zep::shift_delta(input.shift(), direction);
+    const std::string_view text = input.rest();
+    // The program hands the kernels no shorter text.
+    if (text.size() < 128) return 0;
+
+    const zep::Verdict expected = zep::check_shift_scalar(text, delta);
+    const zep::Verdict actual = zep::check_shift_avx512_emulated(text, delta);
+    FUZZ_CHECK(actual.error == expected.error);
+
+    fuzz::ExactSink sink;
+    zep::emit_shift_avx512_emulated(text, delta, sink);
+    const std::string output = sink.take();
+    if (expected.ok()) {
+        FUZZ_CHECK(actual.output_size == expected.output_size);
+        fuzz::ExactSink plain;
+        zep::emit_shift_scalar(text, delta, plain);
+        FUZZ_CHECK(output == plain.take());
+    } else {
+        // A character grows to at most four bytes.
+        FUZZ_CHECK(output.size() <= 4 * text.size());
+    }
+    return 0;
+}
