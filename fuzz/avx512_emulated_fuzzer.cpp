@@ -9,18 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "avx512_emulated.hpp"
 #include "cipher/code_point_shift.hpp"
 #include "cipher/operations.hpp"
 #include "cipher/shift_kernels.hpp"
 #include "fuzz_support.hpp"
-
-namespace zep {
-
-// tests/emulated/shift_kernels_avx512_emulated.cpp
-[[nodiscard]] Verdict check_shift_avx512_emulated(std::string_view text, std::int64_t delta);
-void emit_shift_avx512_emulated(std::string_view text, std::int64_t delta, ByteSink& sink);
-
-}  // namespace zep
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input input(data, size);
@@ -28,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t delta = zep::shift_delta(input.shift(), direction);
     const std::string_view text = input.rest();
     // The program hands the kernels no shorter text.
-    if (text.size() < 128) return 0;
+    if (text.size() < zep::shortest_for_vectors) return 0;
 
     const zep::Verdict expected = zep::check_shift_scalar(text, delta);
     const zep::Verdict actual = zep::check_shift_avx512_emulated(text, delta);

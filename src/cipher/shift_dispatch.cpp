@@ -13,9 +13,6 @@
 namespace zep {
 namespace {
 
-// Below this length the vector kernels' set-up costs more than they save.
-constexpr std::size_t vector_threshold = 128;
-
 #if ZEP_SHIFT_AVX2 && defined(_MSC_VER) && !defined(__clang__)
 // The processor's feature bits, and the register state that the system saves on a task switch.
 struct Features {
@@ -104,7 +101,7 @@ std::string_view shift_level_name(ShiftLevel level) {
 }
 
 Verdict check_shift(std::string_view text, std::int64_t delta) {
-    if (text.size() >= vector_threshold) {
+    if (text.size() >= shortest_for_vectors) {
         switch (active_level) {
 #if ZEP_SHIFT_AVX512
             case ShiftLevel::Avx512: return check_shift_avx512(text, delta);
@@ -119,7 +116,7 @@ Verdict check_shift(std::string_view text, std::int64_t delta) {
 }
 
 void emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink) {
-    if (text.size() >= vector_threshold) {
+    if (text.size() >= shortest_for_vectors) {
         switch (active_level) {
 #if ZEP_SHIFT_AVX512
             case ShiftLevel::Avx512: return emit_shift_avx512(text, delta, sink);

@@ -3,6 +3,7 @@
 // runs everywhere, and the vector ones, which the processor chooses at start-up (shift_level.hpp).
 // Each takes the same arguments and keeps the same promises as the function it stands for.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -34,6 +35,10 @@ inline const unsigned char* emit_characters(const unsigned char* at, const unsig
     }
     return at;
 }
+
+// check_shift and emit_shift give shorter texts to the plain code: below this length the vector
+// kernels' set-up costs more than they save.
+inline constexpr std::size_t shortest_for_vectors = 128;
 
 #if ZEP_SHIFT_AVX2
 [[nodiscard]] Verdict check_shift_avx2(std::string_view text, std::int64_t delta);

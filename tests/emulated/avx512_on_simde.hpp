@@ -5,7 +5,7 @@
 // own names move to a namespace and functions of their own, so that they cannot meet the real
 // kernels, which the same test program links, at the link.
 //
-// Include this first, then the kernels' source file.
+// Include this after every other header, just before the kernels' source file.
 
 #include <array>
 #include <bit>

@@ -8,20 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "avx512_emulated.hpp"
 #include "cipher/operations.hpp"
+#include "cipher/shift_kernels.hpp"
 #include "shift_cases.hpp"
 #include "shift_reference.hpp"
 
 namespace zep {
-
-// shift_kernels_avx512_emulated.cpp
-[[nodiscard]] Verdict check_shift_avx512_emulated(std::string_view text, std::int64_t delta);
-void emit_shift_avx512_emulated(std::string_view text, std::int64_t delta, ByteSink& sink);
-
 namespace {
-
-// The program hands the kernels no text shorter than this.
-constexpr std::size_t shortest_for_kernels = 128;
 
 OperationResult run_emulated(std::string_view text, std::int64_t delta) {
     return cases::check_then_emit([&] { return check_shift_avx512_emulated(text, delta); },
@@ -31,7 +25,7 @@ OperationResult run_emulated(std::string_view text, std::int64_t delta) {
 // Both directions of one shift against the rules; the first difference stops the test, and the
 // cases after it are skipped.
 void until_a_failure(const std::string& text, std::int32_t shift) {
-    if (::testing::Test::HasFatalFailure() || text.size() < shortest_for_kernels) return;
+    if (::testing::Test::HasFatalFailure() || text.size() < shortest_for_vectors) return;
     for (const Direction direction : {Direction::Forward, Direction::Backward}) {
         const OperationResult expected = reference::shift(text, shift, direction);
         const OperationResult actual = run_emulated(text, shift_delta(shift, direction));
