@@ -83,12 +83,14 @@ inline simde__m512i cvtepu8_epi16(simde__m256i narrow) {
 
 }  // namespace zep::emulated
 
-// Some compilers declare intrinsics as macros: each is undefined before it is renamed.
+// No target attribute, and the kernels' names apart from those of the real kernels.
 #define ZEP_AVX512
 #define avx512 avx512_emulated
 #define check_shift_avx512 check_shift_avx512_emulated
 #define emit_shift_avx512 emit_shift_avx512_emulated
 
+// The vector types and intrinsics, to SIMDe's. Some compilers declare intrinsics as macros, so each
+// is undefined before it is renamed.
 #define __m512i simde__m512i
 #define __m256i simde__m256i
 #define __mmask64 simde__mmask64
