@@ -173,23 +173,28 @@ inline std::vector<std::int32_t> sample_shifts() {
 }
 
 // For a move down by more than ASCII spans, after which ASCII filler would leave the scalar values
-// and the text would never reach the emitter: a filler character that the move takes to 'a', if
-// there is one.
-inline std::string filler_kept_by_move_down(std::int32_t shift) {
+// and the text would never reach the emitter: fillers that the move keeps valid, where they exist.
+// One is taken to 'a', so it changes its length; the other to U+10000, so it keeps it, and a block
+// of it goes through the vector paths around the character among it.
+inline std::vector<std::string> fillers_kept_by_move_down(std::int32_t shift) {
     const std::int64_t distance = shift < 0 ? -std::int64_t{shift} : std::int64_t{shift};
-    if (distance <= 0x7F) return {};
-    std::int64_t code_point = distance + 'a';
-    if (code_point >= 0xD800 && code_point <= 0xDFFF) code_point += 0x800;  // then 'a' + 0x800
-    return code_point <= 0x10FFFF ? reference::encode(static_cast<std::uint32_t>(code_point)) : std::string();
+    std::vector<std::string> fillers;
+    if (distance <= 0x7F) return fillers;
+    for (const std::int64_t image : {std::int64_t{'a'}, std::int64_t{0x10000}}) {
+        std::int64_t code_point = distance + image;
+        if (code_point >= 0xD800 && code_point <= 0xDFFF) code_point += 0x800;  // then 'a' + 0x800
+        if (code_point <= 0x10FFFF) fillers.push_back(reference::encode(static_cast<std::uint32_t>(code_point)));
+    }
+    return fillers;
 }
 
 // For each shift, the characters just below, on and just above every code point where the shift
-// (either way) changes a length or the validity of the result: among ASCII filler, and among a
-// filler that a large move down keeps valid (then after 0 to 16 filler characters, by turns).
+// (either way) changes a length or the validity of the result: among ASCII filler, and among the
+// fillers that a large move down keeps valid (then after 0 to 16 filler characters, by turns).
 template <typename Visit>
 void for_each_window_boundary_case(Visit&& visit) {
     for (const std::int32_t shift : sample_shifts()) {
-        const std::string kept_filler = filler_kept_by_move_down(shift);
+        const std::vector<std::string> kept_fillers = fillers_kept_by_move_down(shift);
         std::vector<std::int64_t> boundaries = {0x80, 0x800, 0xD800, 0xE000, 0x10000, 0x110000};
         for (const std::int64_t delta : {std::int64_t{shift}, -std::int64_t{shift}}) {
             for (const std::int64_t limit : {0x80, 0x800, 0xD800, 0xE000, 0x10000, 0x110000, 0}) {
@@ -202,11 +207,11 @@ void for_each_window_boundary_case(Visit&& visit) {
                 if (code_point < 0 || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) continue;
                 const std::string character = reference::encode(static_cast<std::uint32_t>(code_point));
                 visit(around_edges(character, style), shift);
-                if (!kept_filler.empty()) {
+                for (const std::string& filler : kept_fillers) {
                     std::string text;
-                    for (unsigned i = 0; i < style % 17; ++i) text += kept_filler;
+                    for (unsigned i = 0; i < style % 17; ++i) text += filler;
                     text += character;
-                    for (unsigned i = 0; i < 40; ++i) text += kept_filler;
+                    for (unsigned i = 0; i < 40; ++i) text += filler;
                     visit(text, shift);
                 }
                 ++style;
