@@ -206,7 +206,8 @@ public:
                     at += block, open = true;
                     continue;
                 }
-                if (shrinks_pairs_ && (changed & ~two_byte_leads(input)) == 0) {
+                if (shrinks_pairs_ && (changed & ~two_byte_leads(input)) == 0 &&
+                    ((changed << 1) & ~continues_character(input)) == 0) {
                     out = shrink_pairs(at, input, moved.bytes, changed, out);
                     open = true;
                     continue;
@@ -348,7 +349,9 @@ private:
     // A block whose changed characters are all two-byte ones that the shift (down) makes ASCII: the
     // block moved in place, each of those characters written as its one byte in the lane of its
     // lead, and their second bytes squeezed out. One whose lead is the last byte of the block takes
-    // its second byte from the next block, and `at` moves past it.
+    // its second byte from the next block, and `at` moves past it. In bytes that no check passed, a
+    // lead may stand before a byte that continues nothing; the caller sends such a block elsewhere,
+    // since squeezing out that byte could leave less output than the next block takes back.
     ZEP_AVX512 char* shrink_pairs(const unsigned char*& at, __m512i input, __m512i moved, Mask changed,
                                   char* out) const {
         const __m512i next = load(at + 1);

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "random_texts.hpp"
@@ -36,6 +38,55 @@ private:
 
     std::string bytes_;
 };
+
+// Puts each reservation between guard bytes, so that an emitter that writes outside the room it
+// asked for is caught in any build, not only under AddressSanitizer.
+class GuardedSink final : public ByteSink {
+public:
+    // Whether every guard byte is as it was.
+    [[nodiscard]] bool intact() const {
+        return std::all_of(blocks_.begin(), blocks_.end(), [](const std::string& block) {
+            const auto untouched = [](char byte) { return static_cast<unsigned char>(byte) == mark; };
+            return std::all_of(block.begin(), block.begin() + guard, untouched) &&
+                   std::all_of(block.end() - guard, block.end(), untouched);
+        });
+    }
+    std::string take() {
+        settle();
+        return std::move(collected_);
+    }
+
+private:
+    static constexpr std::size_t guard = 64;
+    static constexpr unsigned char mark = 0xA5;
+
+    void make_room(std::size_t n) override {
+        settle();
+        std::string& block = blocks_.emplace_back(guard + n + guard, static_cast<char>(mark));
+        cursor_ = start_ = block.data() + guard;
+        limit_ = cursor_ + n;
+    }
+    void settle() {
+        if (start_ != nullptr) collected_.append(start_, static_cast<std::size_t>(cursor_ - start_));
+        start_ = cursor_;
+    }
+
+    std::deque<std::string> blocks_;  // a deque, so that a block never moves
+    char* start_ = nullptr;           // the first byte written and not yet collected
+    std::string collected_;
+};
+
+// Emits bytes that no check passed, as `emit(sink)` does, into a GuardedSink: empty when it stayed
+// within the room that it reserved and wrote at most four bytes a byte (the result itself is not
+// defined), else what went wrong.
+template <typename Emit>
+std::string emit_unchecked(std::string_view text, Emit&& emit) {
+    GuardedSink sink;
+    emit(sink);
+    if (!sink.intact()) return "wrote outside the room it reserved";
+    if (sink.take().size() > 4 * text.size()) return "wrote more than four bytes a byte";
+    return {};
+}
 
 // Check, then emit what the check passed, as the front ends do; an emit of another size than the
 // check announced is a failure.
@@ -307,6 +358,28 @@ void for_each_damaged_case(Visit&& visit) {
             if (at >= 128) visit(text.substr(0, at), shift);
             for (const std::string& sequence : ill_formed)
                 visit(text.substr(0, at) + sequence + text.substr(at), shift);
+        }
+    }
+}
+
+// Bytes that no check passes, which the front ends never emit: runs of lead bytes without their
+// continuation bytes, of continuation bytes and of bytes that are never UTF-8, in and across the
+// blocks, after 0 to 3 ASCII bytes and before lone continuation bytes, characters of every length
+// and ASCII. Each comes with every sample shift and with moves down and up by 0xFF.
+template <typename Visit>
+void for_each_unchecked_case(Visit&& visit) {
+    static constexpr unsigned char runs[] = {0x80, 0xBF, 0xC2, 0xC7, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF8, 0xFF};
+    const std::string tail =
+        "\xBF\xBC \xED\x9F\xBF}A{\xE4\xB8\xAD~\xC3\xA9\xF0\x9F\x98\x80\xDF\xBFQ" + std::string(64, 'r');
+    std::vector<std::int32_t> shifts = sample_shifts();
+    shifts.push_back(0xFF);
+    shifts.push_back(-0xFF);
+    for (const unsigned char run : runs) {
+        for (const std::size_t length : {std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{130}}) {
+            for (std::size_t prefix = 0; prefix <= 3; ++prefix) {
+                const std::string text = std::string(prefix, 'a') + std::string(length, static_cast<char>(run)) + tail;
+                for (const std::int32_t shift : shifts) visit(text, shift);
+            }
         }
     }
 }

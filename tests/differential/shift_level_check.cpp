@@ -1,5 +1,6 @@
 // Every shift level that this processor runs against the plain rules, on the block-edge, window,
-// mixed ASCII and damaged cases. Prints one line per level and exits with 1 at the first difference.
+// mixed ASCII and damaged cases, and its emitter on unchecked bytes, which must stay within its room.
+// Prints one line per level and exits with 1 at the first difference or fault.
 
 #include <cstdint>
 #include <cstdio>
@@ -40,6 +41,24 @@ void compare(Tally& tally, const std::string& text, std::int32_t shift) {
     }
 }
 
+// Bytes that no check passed, emitted as they are: the emitter must stay within its room.
+void stay_within(Tally& tally, const std::string& text, std::int32_t shift) {
+    if (tally.failed) return;
+    ++tally.cases;
+    for (const Direction direction : {Direction::Forward, Direction::Backward}) {
+        const std::string fault = zep::cases::emit_unchecked(text, [&](zep::ByteSink& sink) {
+            zep::emit_operation(OperationMode::Encrypt, shift, direction, text, sink);
+        });
+        if (fault.empty()) continue;
+        tally.failed = true;
+        std::printf("  %s: unchecked bytes moved by %lld, %zu bytes:", fault.c_str(),
+                    static_cast<long long>(zep::shift_delta(shift, direction)), text.size());
+        for (const char byte : text) std::printf(" %02X", static_cast<unsigned char>(byte));
+        std::printf("\n");
+        return;
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -54,6 +73,8 @@ int main() {
         zep::cases::for_each_window_boundary_case(visit);
         zep::cases::for_each_mixed_ascii_case(visit);
         zep::cases::for_each_damaged_case(visit);
+        zep::cases::for_each_unchecked_case(
+            [&tally](const std::string& text, std::int32_t shift) { stay_within(tally, text, shift); });
         const std::string name(zep::shift_level_name(level));
         std::printf("%s: %s after %zu cases\n", name.c_str(), tally.failed ? "DIFFERS" : "agrees", tally.cases);
         all_agree = all_agree && !tally.failed;

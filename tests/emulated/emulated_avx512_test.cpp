@@ -67,5 +67,16 @@ TEST(EmulatedAvx512, DamagedTextsFailAsInvalidUtf8) {
     cases::for_each_damaged_case(until_a_failure);
 }
 
+TEST(EmulatedAvx512, UncheckedBytesAreEmittedWithinTheirRoom) {
+    cases::for_each_unchecked_case([](const std::string& text, std::int32_t shift) {
+        for (const Direction direction : {Direction::Forward, Direction::Backward}) {
+            if (::testing::Test::HasFatalFailure()) return;
+            const std::string fault = cases::emit_unchecked(
+                text, [&](ByteSink& sink) { emit_shift_avx512_emulated(text, shift_delta(shift, direction), sink); });
+            ASSERT_EQ(fault, "") << ::testing::PrintToString(text) << " shift " << shift;
+        }
+    });
+}
+
 }  // namespace
 }  // namespace zep

@@ -86,6 +86,17 @@ TEST_P(ShiftLevels, DamagedTextsFailAsInvalidUtf8) {
     cases::for_each_damaged_case(until_a_failure);
 }
 
+TEST_P(ShiftLevels, UncheckedBytesAreEmittedWithinTheirRoom) {
+    cases::for_each_unchecked_case([](const std::string& text, std::int32_t shift) {
+        for (const Direction direction : {Direction::Forward, Direction::Backward}) {
+            if (HasFatalFailure()) return;
+            const std::string fault = cases::emit_unchecked(
+                text, [&](ByteSink& sink) { emit_operation(OperationMode::Encrypt, shift, direction, text, sink); });
+            ASSERT_EQ(fault, "") << ::testing::PrintToString(text) << " shift " << shift;
+        }
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, ShiftLevels,
                          ::testing::Values(ShiftLevel::Scalar, ShiftLevel::Avx2, ShiftLevel::Avx512),
                          [](const ::testing::TestParamInfo<ShiftLevel>& level) {
