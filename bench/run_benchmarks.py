@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Whole-program benchmark: runs the program and the programs it is compared with on generated
-workloads, interleaved, judges the targets, and prints a markdown table of the ratios; a full run
-also draws them into a chart. Every output is checked byte for byte, so a fast wrong answer fails.
+workloads, a round of each in turn, judges the targets, and prints a markdown table of the ratios; a
+full run also draws them into a chart. Every output is checked byte for byte, so a fast wrong answer fails.
 
     /usr/bin/python3 bench/run_benchmarks.py --exe build/release/main --floor build/release/bench/floor_copy
 
@@ -79,30 +79,48 @@ def commit() -> str:
 def temporary_root(asked: str | None, sizes: works.Sizes) -> str | None:
     if asked:
         return asked
-    room = 4 * max(sizes.large + (sizes.text,))  # the input, its output and the expected parts
+    # The inputs of the largest group of workloads (the large lines), and the largest output.
+    room = sum(sizes.large) + max(sizes.large) + 4 * sizes.text
     if os.path.isdir("/dev/shm") and shutil.disk_usage("/dev/shm").free > room:
         return "/dev/shm"
     return None
 
 
-def run_work(work: works.Work, output: str, rss: str) -> tuple[report.Result, list[str]]:
-    """Runs every contestant `work.runs` times, each round in a rotated order, checking each output."""
-    runs: dict[str, list[runner.Run]] = {c.label: [] for c in work.contestants}
+def run_round(work: works.Work, round_: int, output: str, rss: str, runs: dict[str, list[runner.Run]]) -> list[str]:
+    """Runs every contestant of `work` once, in an order rotated by the round, checking each output."""
     errors = []
-    for round_ in range(work.runs):
-        shift = round_ % len(work.contestants)
-        for contestant in work.contestants[shift:] + work.contestants[:shift]:
-            run = runner.run(contestant.argv, contestant.stdin, output, rss if work.measure_rss else None,
-                             pipe=work.feed == works.PIPE)
-            runs[contestant.label].append(run)
-            if run.status != contestant.expected_status:
-                errors.append(f"{work.name}: {contestant.label} exited with {run.status}")
-            elif run.feeder_status != 0:
-                errors.append(f"{work.name}: cat feeding {contestant.label} exited with {run.feeder_status} "
-                              "(the program left input unread)")
-            elif not runner.same_output(output, contestant.expected):
-                errors.append(f"{work.name}: {contestant.label} wrote a wrong output")
-    return report.Result(work, {label: report.summarise(r) for label, r in runs.items()}), errors
+    shift = round_ % len(work.contestants)
+    for contestant in work.contestants[shift:] + work.contestants[:shift]:
+        run = runner.run(contestant.argv, contestant.stdin, output, rss if work.measure_rss else None,
+                         pipe=work.feed == works.PIPE)
+        runs[contestant.label].append(run)
+        if run.status != contestant.expected_status:
+            errors.append(f"{work.name}: {contestant.label} exited with {run.status}")
+        elif run.feeder_status != 0:
+            errors.append(f"{work.name}: cat feeding {contestant.label} exited with {run.feeder_status} "
+                          "(the program left input unread)")
+        elif not runner.same_output(output, contestant.expected):
+            errors.append(f"{work.name}: {contestant.label} wrote a wrong output")
+    return errors
+
+
+def run_side_by_side(group: list[works.Work], output: str, rss: str) -> tuple[list[report.Result], list[str]]:
+    """Runs a group of workloads side by side: round after round, a round of each in turn, until each
+    has had its `runs`. A stretch of time in which the machine runs slower (a busy host, a task in the
+    background) then costs many workloads a round each, which their medians leave out, instead of
+    costing one workload all of its rounds."""
+    runs = [{c.label: [] for c in work.contestants} for work in group]
+    errors = []
+    rounds = max(work.runs for work in group)
+    for round_ in range(rounds):
+        print(f"round {round_ + 1} of {rounds}: {', '.join(w.name for w in group if round_ < w.runs)}"[:150],
+              file=sys.stderr, flush=True)
+        for work, work_runs in zip(group, runs):
+            if round_ < work.runs:
+                errors += run_round(work, round_, output, rss, work_runs)
+    results = [report.Result(work, {label: report.summarise(r) for label, r in work_runs.items()})
+               for work, work_runs in zip(group, runs)]
+    return results, errors
 
 
 def main() -> int:
@@ -122,18 +140,19 @@ def main() -> int:
                         args.runs or sizes.large_runs, args.cli_runs or sizes.cli_runs)
     programs = works.Programs(os.path.abspath(args.exe), os.path.abspath(args.floor),
                               os.path.abspath(args.previous) if args.previous else None)
-    results, errors, started = [], [], time.monotonic()
+    started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="zep-bench-", dir=temporary_root(args.tmpdir, sizes)) as directory:
-        for work in works.all_works(directory, programs, sizes, args.only):
-            print(f"running {work.name} ({work.runs} rounds)", file=sys.stderr, flush=True)
-            result, work_errors = run_work(work, os.path.join(directory, "out"), os.path.join(directory, "rss"))
-            results.append(result)
-            errors += work_errors
+        results, errors = [], []
+        for group in works.work_groups(directory, programs, sizes, args.only):
+            group_results, group_errors = run_side_by_side(group, os.path.join(directory, "out"),
+                                                           os.path.join(directory, "rss"))
+            results += group_results
+            errors += group_errors
     judged = report.judge(results)
     heading = (f"{datetime.date.today()}, source tree at {commit()}; {machine()}; "
                f"rounds: {sizes.runs} of each workload, {sizes.large_runs} of the largest lines, {sizes.cli_runs} of "
-               f"the command-line call; medians of wall time, a ratio of two programs' times the median of the "
-               f"rounds' ratios, peak RSS the largest seen")
+               f"the command-line call, a round of each workload in turn; medians of wall time, a ratio of two "
+               f"programs' times the median of the rounds' ratios, peak RSS the largest seen")
     print(heading + f"; the run took {time.monotonic() - started:.0f} s.")
     print()
     print(report.markdown(report.rows(judged, with_results=not args.quick)))

@@ -5,7 +5,8 @@ from __future__ import annotations
 
 import dataclasses
 import os
-from typing import Callable, Iterator
+import shutil
+from typing import Iterator
 
 from . import dialogue, reference, texts
 from .runner import Expected
@@ -146,8 +147,8 @@ def _text_works(directory: str, programs: Programs, sizes: Sizes, kind: str, key
     plain, moved = texts.shifted_text(kind, sizes.text)
     for op in ops:
         line, result = (moved, plain) if op == "decrypt" else (plain, moved)
-        menu = _menu_run(directory, "menu.in", "解密" if op == "decrypt" else "加密", texts.ENCRYPT_SHIFT, (line,),
-                         (result,))
+        word = "解密" if op == "decrypt" else "加密"
+        menu = _menu_run(directory, f"{op}-{kind}.in", word, texts.ENCRYPT_SHIFT, (line,), (result,))
         rivals = [
             (Contestant(FLOOR, [programs.floor], menu.stdin, menu.stdin), Check(FLOOR, "slowdown", "<=", 1.25)),
             (Contestant(ICONV, ["sh", "-c", ICONV_COMMAND], menu.stdin, menu.stdin), Check(ICONV, "speedup", ">=", 6)),
@@ -163,7 +164,8 @@ def _large_works(directory: str, programs: Programs, sizes: Sizes) -> Iterator[W
     smallest = ""
     for size in sizes.large:
         copies = max(1, round(size / len(plain)))
-        menu = _menu_run(directory, "large.in", "加密", texts.ENCRYPT_SHIFT, (plain,) * copies, (moved,) * copies)
+        menu = _menu_run(directory, f"large-{size}.in", "加密", texts.ENCRYPT_SHIFT, (plain,) * copies,
+                         (moved,) * copies)
         floor = Contestant(FLOOR, [programs.floor], menu.stdin, menu.stdin)
         work = _line_work(f"encrypt english {_mib(size)}", PIPE, menu, programs.main,
                           [(floor, Check(FLOOR, "slowdown", "<=", 1.25))], sizes.large_runs)
@@ -174,29 +176,29 @@ def _large_works(directory: str, programs: Programs, sizes: Sizes) -> Iterator[W
         yield work
 
 
-def _legacy_works(directory: str, programs: Programs, sizes: Sizes) -> tuple[Callable[[], Work], Callable[[], Work]]:
-    """Builders of the two legacy workloads, on the same random bytes. Both count the raw bytes as
+def _legacy_works(directory: str, programs: Programs, sizes: Sizes, keys: list[str]) -> list[Work]:
+    """The legacy workloads named by `keys`, on the same random bytes. Both count the raw bytes as
     their amount of work: decryption produces them, each program from its own encoding."""
+    if "legacy-encrypt" not in keys and "legacy-decrypt" not in keys:
+        return []
     raw = texts.legacy_bytes(sizes.legacy)
     tokens = texts.legacy_tokens(raw)
     digits = texts.base2(raw)
-
-    def encrypt() -> Work:
+    works = []
+    if "legacy-encrypt" in keys:
         basenc = Contestant("basenc", ["basenc", "--base2msbf", "-w0"],
                             _write(directory, "raw.in", (raw,)), (digits,))
-        menu = _menu_run(directory, "menu.in", "兼容加密", texts.LEGACY_SHIFT, (raw,), (tokens,))
-        return _line_work(f"legacy encrypt {_mib(sizes.legacy)}", FILE, menu, programs.main,
-                          [(basenc, Check(basenc.label, "slowdown", "<=", 0.6))], sizes.runs)
-
-    def decrypt() -> Work:
+        menu = _menu_run(directory, "legacy-encrypt.in", "兼容加密", texts.LEGACY_SHIFT, (raw,), (tokens,))
+        works.append(_line_work(f"legacy encrypt {_mib(sizes.legacy)}", FILE, menu, programs.main,
+                                [(basenc, Check(basenc.label, "slowdown", "<=", 0.6))], sizes.runs))
+    if "legacy-decrypt" in keys:
         basenc = Contestant("basenc -d", ["basenc", "-d", "--base2msbf"],
                             _write(directory, "digits.in", (digits,)), (raw,))
-        menu = _menu_run(directory, "menu.in", "兼容解密", texts.LEGACY_SHIFT, (tokens,), (raw,))
+        menu = _menu_run(directory, "legacy-decrypt.in", "兼容解密", texts.LEGACY_SHIFT, (tokens,), (raw,))
         name = f"legacy decrypt {_mib(sizes.legacy)} (tokens {len(tokens) / 2**20:.0f} MiB)"
-        return _line_work(name, FILE, menu, programs.main, [(basenc, Check(basenc.label, "slowdown", "<=", 0.5))],
-                          sizes.runs, amount=len(raw))
-
-    return encrypt, decrypt
+        works.append(_line_work(name, FILE, menu, programs.main,
+                                [(basenc, Check(basenc.label, "slowdown", "<=", 0.5))], sizes.runs, amount=len(raw)))
+    return works
 
 
 def _dialogue_work(directory: str, programs: Programs, sizes: Sizes) -> Work:
@@ -238,21 +240,28 @@ KEYS = [f"{op}-{kind}" for kind in texts.KINDS for op in ("encrypt", "decrypt")]
     "large", "legacy-encrypt", "legacy-decrypt", "dialogue", "command-line"]
 
 
-def all_works(directory: str, programs: Programs, sizes: Sizes, keys: list[str]) -> Iterator[Work]:
-    """The workloads named by `keys` (see KEYS), in the order of KEYS. Each writes its input files
-    into `directory` only when it is reached, replacing those of the one before: run each before
-    asking for the next."""
-    for kind in texts.KINDS:
-        yield from _text_works(directory, programs, sizes, kind, keys)
-    if "large" in keys:
-        yield from _large_works(directory, programs, sizes)
-    if "legacy-encrypt" in keys or "legacy-decrypt" in keys:
-        encrypt, decrypt = _legacy_works(directory, programs, sizes)
-        if "legacy-encrypt" in keys:
-            yield encrypt()
-        if "legacy-decrypt" in keys:
-            yield decrypt()
-    if "dialogue" in keys:
-        yield _dialogue_work(directory, programs, sizes)
-    if "command-line" in keys:
-        yield _command_line_work(programs, sizes)
+def work_groups(directory: str, programs: Programs, sizes: Sizes, keys: list[str]) -> Iterator[list[Work]]:
+    """The workloads named by `keys` (see KEYS), in the order of KEYS, in groups that are run side by
+    side: the text lines, the large lines, the legacy codec, the short lines. Each group writes its
+    input files into a directory of its own under `directory` when it is reached, and the directory
+    goes once the next group is asked for, so that only one group's files take room at a time."""
+    def texts_group(where: str) -> list[Work]:
+        return [work for kind in texts.KINDS for work in _text_works(where, programs, sizes, kind, keys)]
+
+    def large_group(where: str) -> list[Work]:
+        return list(_large_works(where, programs, sizes)) if "large" in keys else []
+
+    def legacy_group(where: str) -> list[Work]:
+        return _legacy_works(where, programs, sizes, keys)
+
+    def short_group(where: str) -> list[Work]:
+        return ([_dialogue_work(where, programs, sizes)] if "dialogue" in keys else []) + \
+            ([_command_line_work(programs, sizes)] if "command-line" in keys else [])
+
+    for number, group in enumerate((texts_group, large_group, legacy_group, short_group)):
+        where = os.path.join(directory, f"group-{number}")
+        os.mkdir(where)
+        works = group(where)
+        if works:
+            yield works
+        shutil.rmtree(where)
