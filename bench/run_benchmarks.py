@@ -80,7 +80,7 @@ def temporary_root(asked: str | None, sizes: works.Sizes) -> str | None:
     if asked:
         return asked
     # The inputs of the largest group of workloads (the large lines), and the largest output.
-    room = sum(sizes.large) + max(sizes.large) + 4 * sizes.text
+    room = sum(sizes.large) + max(sizes.large + (sizes.text,))
     if os.path.isdir("/dev/shm") and shutil.disk_usage("/dev/shm").free > room:
         return "/dev/shm"
     return None
@@ -113,11 +113,10 @@ def run_side_by_side(group: list[works.Work], output: str, rss: str) -> tuple[li
     errors = []
     rounds = max(work.runs for work in group)
     for round_ in range(rounds):
-        print(f"round {round_ + 1} of {rounds}: {', '.join(w.name for w in group if round_ < w.runs)}"[:150],
-              file=sys.stderr, flush=True)
-        for work, work_runs in zip(group, runs):
-            if round_ < work.runs:
-                errors += run_round(work, round_, output, rss, work_runs)
+        due = [(work, work_runs) for work, work_runs in zip(group, runs) if round_ < work.runs]
+        print(f"round {round_ + 1} of {rounds}: {len(due)} workloads, from {due[0][0].name}", file=sys.stderr, flush=True)
+        for work, work_runs in due:
+            errors += run_round(work, round_, output, rss, work_runs)
     results = [report.Result(work, {label: report.summarise(r) for label, r in work_runs.items()})
                for work, work_runs in zip(group, runs)]
     return results, errors
