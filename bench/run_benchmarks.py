@@ -150,7 +150,8 @@ def main() -> int:
     judged = report.judge(results)
     heading = (f"{datetime.date.today()}, source tree at {commit()}; {machine()}; "
                f"rounds: {sizes.runs} of each workload, {sizes.large_runs} of the largest lines, {sizes.cli_runs} of "
-               f"the command-line call, a round of each workload in turn; medians of wall time, a ratio of two "
+               f"the command-line call, each count above one rounded up to a whole number of rotations of the "
+               f"programs' order, a round of each workload in turn; medians of wall time, a ratio of two "
                f"programs' times the median of the rounds' ratios, peak RSS the largest seen")
     print(heading + f"; the run took {time.monotonic() - started:.0f} s.")
     print()

@@ -53,6 +53,15 @@ class Work:
     runs: int
     measure_rss: bool = True  # off where the extra process that measures it would weigh on the time
 
+    def __post_init__(self) -> None:
+        # The order of the programs is rotated each round, and a run is slowed or helped by the one
+        # before it (whose freed memory it may take over, say). So the rounds are a whole number of
+        # rotations, and each program holds each place in the order equally often: a workload of
+        # two programs runs an even number of rounds. A single round (the quick run) only checks the
+        # outputs.
+        if self.runs > 1:
+            self.runs = -(-self.runs // len(self.contestants)) * len(self.contestants)
+
 
 @dataclasses.dataclass(frozen=True)
 class Programs:
