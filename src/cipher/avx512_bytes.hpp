@@ -51,6 +51,12 @@ ZEP_AVX512 inline __m512i table_of(const std::array<unsigned char, 16>& table) {
     return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
 }
 
+// The entry of `table` at the low six bits of each byte of `bytes`.
+ZEP_AVX512 inline __m512i lookup(__m512i table, __m512i bytes) {
+    // The masked form, as in table_of.
+    return _mm512_maskz_permutexvar_epi8(~Mask{0}, bytes, table);
+}
+
 ZEP_AVX512 inline __m512i high_nibbles(__m512i bytes) {
     return _mm512_and_si512(_mm512_srli_epi16(bytes, 4), bytes_of(0x0F));
 }

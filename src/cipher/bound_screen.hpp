@@ -94,9 +94,4 @@ struct ScreenBytes {
     return false;
 }
 
-// A block after one that needed its second bytes is read to them without the lookup for this many
-// blocks: in text where such lead bytes are common (Chinese punctuation, for one) the pair reading
-// costs less than a branch that goes either way at random.
-inline constexpr int pair_run = 16;
-
 }  // namespace zep

@@ -16,6 +16,7 @@
 #include "cipher/code_point_shift.hpp"
 #include "cipher/emit_plan.hpp"
 #include "cipher/force_inline.hpp"
+#include "cipher/lead_byte_tables.hpp"
 #include "cipher/shift_kernels.hpp"
 #include "cipher/shift_windows.hpp"
 
@@ -42,23 +43,19 @@ class Checker {
 public:
     ZEP_AVX512 explicit Checker(std::int64_t delta)
         : growth_(growth_bounds(delta)), least_size_(1 + growth_.everywhere) {
-        const AsciiPart off_parts = ascii_part(moved_off_scalar_values(delta));
-        const CodePointSet& off = off_parts.rest;
-        off_ascii_ = off_parts.ascii_end != off_parts.ascii_low;
-        off_ascii_low_ = bytes_of(off_parts.ascii_low);
-        off_ascii_span_ = bytes_of(off_parts.ascii_end - off_parts.ascii_low);
+        const CodePointSet off = moved_off_scalar_values(delta);
+        const LeadByteTables tables = lead_byte_tables(growth_, off);
+        for (std::size_t i = 0; i < std::size(base_); ++i) base_[i] = load(tables.base.data() + i * block);
+        growth_levels_ = tables.growth_levels;
+        for (std::size_t i = 0; i < growth_levels_; ++i) growth_second_[i] = load(tables.growth_second[i].data());
+        off_levels_ = tables.off_levels;
+        for (std::size_t i = 0; i < off_levels_; ++i) off_second_[i] = load(tables.off_second[i].data());
+        undecided_levels_ = tables.undecided_levels;
+        for (std::size_t i = 0; i < undecided_levels_; ++i) {
+            undecided_second_[i] = load(tables.undecided_second[i].data());
+        }
         off_scalar_values_ = vector_set(off);
-        ByteBound bounds[std::tuple_size_v<decltype(off.flips)> + std::tuple_size_v<decltype(growth_.bounds)>];
-        std::size_t count = 0;
-        for (std::size_t i = 0; i < off.count; ++i) bounds[count++] = byte_bound(off.flips[i]);
-        for (std::size_t i = 0; i < growth_.count; ++i) {
-            growth_vectors_[i] = vector_bound(growth_.bounds[i]);
-            bounds[count++] = byte_bound(growth_.bounds[i]);
-        }
-        screen_ = screen_of(bounds, count);
-        for (const Depth depth : {Depth::lead, Depth::pair, Depth::whole}) {
-            off_reachable_[static_cast<std::size_t>(depth)] = reachable_at(off, bounds, count, depth);
-        }
+        for (std::size_t i = 0; i < growth_.count; ++i) growth_vectors_[i] = vector_bound(growth_.bounds[i]);
     }
 
     // One block at `at`, with lookahead bytes readable behind it; `lanes` marks the bytes that
@@ -68,54 +65,88 @@ public:
         errors_ = _mm512_or_si512(errors_, utf8_errors(input, previous_));
         previous_ = input;
         const Mask starts = starts_character(input) & lanes;
-        if (off_ascii_) {
-            out_of_range_ |=
-                _mm512_mask_cmplt_epu8_mask(starts, _mm512_sub_epi8(input, off_ascii_low_), off_ascii_span_);
+        characters_ += static_cast<std::size_t>(count_of(starts));
+        // The entry of each byte: a lookup of seven bits in each half of the table.
+        const __m512i base =
+            _mm512_mask_blend_epi8(_mm512_movepi8_mask(input), _mm512_permutex2var_epi8(base_[0], input, base_[1]),
+                                   _mm512_permutex2var_epi8(base_[2], input, base_[3]));
+        __m512i grown = _mm512_maskz_mov_epi8(starts, _mm512_and_si512(base, bytes_of(growth_count)));
+        Mask off = _mm512_movepi8_mask(base);
+        // The threshold tables are looked up by the low six bits of a lead byte.
+        const Mask leads = starts & _mm512_cmpge_epu8_mask(input, bytes_of(lowest_lead));
+        if (pairs_left_ > 0) {
+            --pairs_left_;
+        } else if ((_mm512_test_epi8_mask(base, bytes_of(second_decides)) & leads) != 0) {
+            pairs_left_ = pair_run;
+        } else {
+            count(grown, off & starts);
+            return;
         }
-        Window window{};
-        switch (read_window(screen_, at, input, window, pairs_left_)) {
-            case Depth::lead: measure<Depth::lead>(window, starts); break;
-            case Depth::pair: measure<Depth::pair>(window, starts); break;
-            case Depth::whole: measure<Depth::whole>(window, starts); break;
+        const __m512i second = load(at + 1);
+        Mask undecided = 0;
+        for (std::size_t i = 0; i < undecided_levels_; ++i) {
+            undecided |= _mm512_cmpeq_epi8_mask(second, lookup(undecided_second_[i], input));
         }
+        if ((undecided & leads) != 0) {
+            measure_whole(at, input, second, starts);
+            return;
+        }
+        for (std::size_t i = 0; i < growth_levels_; ++i) {
+            const Mask reached = leads & above(second, lookup(growth_second_[i], input));
+            grown = _mm512_mask_add_epi8(grown, reached, grown, bytes_of(1));
+        }
+        for (std::size_t i = 0; i < off_levels_; ++i) {
+            off ^= leads & above(second, lookup(off_second_[i], input));
+        }
+        count(grown, off & starts);
     }
 
     ZEP_AVX512 Verdict verdict() const {
         if (_mm512_test_epi8_mask(errors_, errors_) != 0) return {messages::invalid_utf8, 0};
         if (out_of_range_ != 0) return {messages::code_point_out_of_range, 0};
-        return {{}, characters_ * least_size_ + grown_};
+        alignas(64) std::uint64_t sums[8];
+        _mm512_store_si512(sums, grown_sums_);
+        std::size_t grown = grown_;
+        for (const std::uint64_t sum : sums) grown += static_cast<std::size_t>(sum);
+        return {{}, characters_ * least_size_ + grown};
     }
 
 private:
     GrowthBounds growth_;
     std::size_t least_size_;  // the bytes of the image of a character that reaches no listed bound
-    // The ASCII characters that the shift moves off the scalar values, as bytes from off_ascii_low_
-    // on, below it by less than off_ascii_span_; the others.
-    bool off_ascii_ = false;
-    __m512i off_ascii_low_, off_ascii_span_;
+    // The tables of lead_byte_tables.hpp, each of 64 bytes a vector.
+    __m512i base_[4];
+    std::size_t growth_levels_ = 0, off_levels_ = 0, undecided_levels_ = 0;
+    __m512i growth_second_[std::tuple_size_v<decltype(LeadByteTables::growth_second)>];
+    __m512i off_second_[std::tuple_size_v<decltype(LeadByteTables::off_second)>];
+    __m512i undecided_second_[std::tuple_size_v<decltype(LeadByteTables::undecided_second)>];
+    // The same bounds for the characters read whole.
     VectorSet off_scalar_values_{};
-    // Whether a block read to each depth can hold, in valid UTF-8, a character of the others.
-    bool off_reachable_[3]{};
     VectorBound growth_vectors_[std::tuple_size_v<decltype(growth_.bounds)>]{};
-    Screen screen_;
     __m512i errors_ = _mm512_setzero_si512();
     __m512i previous_ = _mm512_setzero_si512();
     Mask out_of_range_ = 0;
     std::size_t characters_ = 0;
-    std::size_t grown_ = 0;  // bounds of growth reached, each a byte more
-    int pairs_left_ = 0;
+    // The bounds of growth reached, each a byte more: counted by blocks read whole, and by the
+    // others in lanes of 64 bits.
+    std::size_t grown_ = 0;
+    __m512i grown_sums_ = _mm512_setzero_si512();
+    int pairs_left_ = 0;  // blocks still to read to their second bytes (pair_run)
 
-    // Counts the characters that start in the block and the growth bounds that they reach; a
-    // character moved off the scalar values is remembered.
-    template <Depth depth>
-    ZEP_AVX512 void measure(const Window& window, Mask starts) {
-        characters_ += static_cast<std::size_t>(count_of(starts));
+    // Adds a block's count of growth bounds reached in each lane, and its characters moved off the
+    // scalar values.
+    ZEP_AVX512 void count(__m512i grown, Mask off) {
+        grown_sums_ = _mm512_add_epi64(grown_sums_, _mm512_sad_epu8(grown, _mm512_setzero_si512()));
+        out_of_range_ |= off;
+    }
+
+    // A block with a character that its first two bytes leave undecided, compared on all its bytes.
+    ZEP_AVX512 void measure_whole(const unsigned char* at, __m512i input, __m512i second, Mask starts) {
+        const Window window{{input, second, load(at + 2), load(at + 3)}};
         for (std::size_t i = 0; i < growth_.count; ++i) {
-            grown_ += static_cast<std::size_t>(count_of(reaches_at<depth>(growth_vectors_[i], window) & starts));
+            grown_ += static_cast<std::size_t>(count_of(reaches(growth_vectors_[i], window) & starts));
         }
-        if (off_reachable_[static_cast<std::size_t>(depth)]) {
-            out_of_range_ |= members_at<depth>(off_scalar_values_, window) & starts;
-        }
+        out_of_range_ |= members(off_scalar_values_, window) & starts;
     }
 };
 

@@ -156,4 +156,10 @@ struct GrowthBounds {
     return growth;
 }
 
+// A vector kernel reads a block to the second bytes of its characters only where some lead byte
+// needs them; once a block has, the next ones are read to them without asking, for this many
+// blocks: in text where such lead bytes are common (Chinese punctuation, for one) the reading costs
+// less than a branch that goes either way at random.
+inline constexpr int pair_run = 16;
+
 }  // namespace zep

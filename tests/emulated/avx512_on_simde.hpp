@@ -19,10 +19,10 @@
 
 // Every project header that the kernels include and that is not theirs alone, so that it is read
 // without the renaming.
-#include "cipher/bound_screen.hpp"
 #include "cipher/code_point_shift.hpp"
 #include "cipher/emit_plan.hpp"
 #include "cipher/force_inline.hpp"
+#include "cipher/lead_byte_tables.hpp"
 #include "cipher/shift_kernels.hpp"
 #include "cipher/shift_windows.hpp"
 #include "cipher/utf8_error_tables.hpp"
@@ -56,10 +56,6 @@ inline simde__m512i maskz_compress_epi8(simde__mmask64 keep, simde__m512i from) 
 
 inline long long popcnt_u64(std::uint64_t bits) {
     return std::popcount(bits);
-}
-
-inline simde__mmask64 mask_cmplt_epu8_mask(simde__mmask64 only, simde__m512i a, simde__m512i b) {
-    return simde_mm512_cmplt_epu8_mask(a, b) & only;
 }
 
 inline simde__mmask32 cmpgt_epi16_mask(simde__m512i a, simde__m512i b) {
@@ -104,14 +100,14 @@ inline simde__m512i cvtepu8_epi16(simde__m256i narrow) {
 #define _mm256_loadu_si256 simde_mm256_loadu_si256
 #undef _mm512_add_epi16
 #define _mm512_add_epi16 simde_mm512_add_epi16
+#undef _mm512_add_epi64
+#define _mm512_add_epi64 simde_mm512_add_epi64
 #undef _mm512_add_epi8
 #define _mm512_add_epi8 simde_mm512_add_epi8
 #undef _mm512_and_si512
 #define _mm512_and_si512 simde_mm512_and_si512
 #undef _mm512_cmpeq_epi8_mask
 #define _mm512_cmpeq_epi8_mask simde_mm512_cmpeq_epi8_mask
-#undef _mm512_cmpge_epi8_mask
-#define _mm512_cmpge_epi8_mask simde_mm512_cmpge_epi8_mask
 #undef _mm512_cmpge_epu8_mask
 #define _mm512_cmpge_epu8_mask simde_mm512_cmpge_epu8_mask
 #undef _mm512_cmpgt_epi16_mask
@@ -120,8 +116,6 @@ inline simde__m512i cvtepu8_epi16(simde__m256i narrow) {
 #define _mm512_cmpgt_epi8_mask simde_mm512_cmpgt_epi8_mask
 #undef _mm512_cmpgt_epu8_mask
 #define _mm512_cmpgt_epu8_mask simde_mm512_cmpgt_epu8_mask
-#undef _mm512_cmple_epi8_mask
-#define _mm512_cmple_epi8_mask simde_mm512_cmple_epi8_mask
 #undef _mm512_cmple_epu8_mask
 #define _mm512_cmple_epu8_mask simde_mm512_cmple_epu8_mask
 #undef _mm512_cmplt_epu8_mask
@@ -140,8 +134,6 @@ inline simde__m512i cvtepu8_epi16(simde__m256i narrow) {
 #define _mm512_mask_blend_epi16 simde_mm512_mask_blend_epi16
 #undef _mm512_mask_blend_epi8
 #define _mm512_mask_blend_epi8 simde_mm512_mask_blend_epi8
-#undef _mm512_mask_cmplt_epu8_mask
-#define _mm512_mask_cmplt_epu8_mask zep::emulated::mask_cmplt_epu8_mask
 #undef _mm512_mask_sub_epi8
 #define _mm512_mask_sub_epi8 simde_mm512_mask_sub_epi8
 #undef _mm512_maskz_add_epi8
@@ -158,6 +150,10 @@ inline simde__m512i cvtepu8_epi16(simde__m256i narrow) {
 #define _mm512_or_si512 simde_mm512_or_si512
 #undef _mm512_permutex2var_epi8
 #define _mm512_permutex2var_epi8 simde_mm512_permutex2var_epi8
+#undef _mm512_maskz_permutexvar_epi8
+#define _mm512_maskz_permutexvar_epi8 simde_mm512_maskz_permutexvar_epi8
+#undef _mm512_sad_epu8
+#define _mm512_sad_epu8 simde_mm512_sad_epu8
 #undef _mm512_set1_epi16
 #define _mm512_set1_epi16 simde_mm512_set1_epi16
 #undef _mm512_set1_epi8
@@ -174,8 +170,6 @@ inline simde__m512i cvtepu8_epi16(simde__m256i narrow) {
 #define _mm512_store_si512 simde_mm512_store_si512
 #undef _mm512_storeu_si512
 #define _mm512_storeu_si512 simde_mm512_storeu_si512
-#undef _mm512_sub_epi8
-#define _mm512_sub_epi8 simde_mm512_sub_epi8
 #undef _mm512_subs_epu8
 #define _mm512_subs_epu8 simde_mm512_subs_epu8
 #undef _mm512_test_epi8_mask
