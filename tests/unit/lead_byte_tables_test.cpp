@@ -28,7 +28,7 @@ std::optional<Reading> read(const LeadByteTables& tables, const ByteBound& form)
         if (tables.undecided_second[level][at] == second) return std::nullopt;
     }
     for (std::size_t level = 0; level < tables.growth_levels; ++level) {
-        reading.grown += second > tables.growth_second[level][at] ? 1 : 0;
+        reading.grown += second > tables.growth_second[level][at] ? 1u : 0u;
     }
     for (std::size_t level = 0; level < tables.off_levels; ++level) {
         reading.off ^= second > tables.off_second[level][at];
@@ -70,7 +70,7 @@ TEST(LeadByteTables, DecideEveryCharacterAsItsCodePointDoes) {
                 continue;
             }
             unsigned grown = 0;
-            for (std::size_t i = 0; i < growth.count; ++i) grown += c >= growth.bounds[i] ? 1 : 0;
+            for (std::size_t i = 0; i < growth.count; ++i) grown += c >= growth.bounds[i] ? 1u : 0u;
             ASSERT_EQ(reading->grown, grown) << "delta " << delta << " U+" << std::hex << c;
             ASSERT_EQ(reading->off, holds(off, c)) << "delta " << delta << " U+" << std::hex << c;
         }
