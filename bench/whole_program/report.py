@@ -54,7 +54,8 @@ def _figure(check: Check, result: Result, by_name: dict[str, Result]) -> tuple[f
         return (main.peak_rss_bytes or 0) / result.work.line_bytes, "peak memory ÷ line"
     if check.measure == "scaling":
         smaller = by_name[check.row]
-        return _per_byte_ratio(result, smaller, MAIN), f"time per byte ÷ that at {_size_of(smaller.work)}"
+        return _per_byte_ratio(result, smaller, MAIN, least=True), \
+            f"least time per byte ÷ that at {_size_of(smaller.work)}"
     return result.work.amount / main.median_seconds, result.work.unit
 
 
@@ -72,21 +73,34 @@ def paired_ratio(a: Stats, b: Stats) -> float:
     return statistics.median(x / y for x, y in zip(a.seconds, b.seconds))
 
 
-def _per_byte_ratio(larger: Result, smaller: Result, label: str) -> float:
-    return (larger.stats[label].median_seconds / larger.work.line_bytes) / \
-        (smaller.stats[label].median_seconds / smaller.work.line_bytes)
+def _per_byte_ratio(larger: Result, smaller: Result, label: str, least: bool = False) -> float:
+    """The time per byte of the larger line ÷ that of the smaller, from the medians, or with `least`
+    from the least time of the rounds. A run here pays for the fresh memory it takes at a price that
+    changes from run to run by up to three times, for the floor as for main, and more often the high
+    price for the larger line; the median keeps that, while the run that paid least shows what the
+    program's own work costs. So the target is judged on the least times, and the medians stand
+    beside them."""
+    def seconds(stats: Stats) -> float:
+        return min(stats.seconds) if least and stats.seconds else stats.median_seconds
+    return (seconds(larger.stats[label]) / larger.work.line_bytes) / \
+        (seconds(smaller.stats[label]) / smaller.work.line_bytes)
 
 
 def _context(check: Check, result: Result, by_name: dict[str, Result]) -> str:
     """For a ratio of times, the ratio of the medians beside the median of the rounds' ratios. For the
-    time per byte, the floor's own: where fresh memory costs more per byte for the larger line, the
-    floor shows it too."""
+    time per byte, main's from the medians, and the floor's both ways: where fresh memory costs more
+    per byte for the larger line, the floor shows it too."""
     if check.measure in ("speedup", "slowdown"):
         over, under = _times(check)
         return f"of the medians: {result.stats[over].median_seconds / result.stats[under].median_seconds:.2f}×"
-    if check.measure != "scaling" or FLOOR not in result.stats or FLOOR not in by_name[check.row].stats:
+    if check.measure != "scaling":
         return ""
-    return f"the floor's: {_per_byte_ratio(result, by_name[check.row], FLOOR):.2f}×"
+    smaller = by_name[check.row]
+    context = f"of the medians: {_per_byte_ratio(result, smaller, MAIN):.2f}×"
+    if FLOOR in result.stats and FLOOR in smaller.stats:
+        context += (f"; the floor's: {_per_byte_ratio(result, smaller, FLOOR, least=True):.2f}×, "
+                    f"of the medians {_per_byte_ratio(result, smaller, FLOOR):.2f}×")
+    return context
 
 
 def _size_of(work: Work) -> str:

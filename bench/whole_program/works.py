@@ -33,7 +33,7 @@ class Check:
     or for "scaling" the name of the smaller workload.
     measure: "speedup" (row's median time / main's), "slowdown" (main's / row's),
     "rss_per_line" (main's peak memory / the line), "rate" (main's work per second) or "scaling"
-    (main's time per byte of the line / the same in workload `row`)."""
+    (main's least time per byte of the line / the same in workload `row`)."""
 
     row: str
     measure: str
