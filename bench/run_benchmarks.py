@@ -152,7 +152,8 @@ def main() -> int:
                f"rounds: {sizes.runs} of each workload, {sizes.large_runs} of the largest lines, {sizes.cli_runs} of "
                f"the command-line call, each count above one rounded up to a whole number of rotations of the "
                f"programs' order, a round of each workload in turn; medians of wall time, a ratio of two "
-               f"programs' times the median of the rounds' ratios, peak RSS the largest seen")
+               f"programs' times the median of the rounds' ratios, the growth of the time per byte from each "
+               f"program's least time, peak RSS the largest seen")
     print(heading + f"; the run took {time.monotonic() - started:.0f} s.")
     print()
     print(report.markdown(report.rows(judged, with_results=not args.quick)))
