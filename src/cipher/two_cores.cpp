@@ -93,52 +93,6 @@ private:
     bool owned_ = false;  // the memory is the buffer's own, not a slot
 };
 
-// Keeps the calling thread and a helper on different processors while they work side by side. Some
-// systems gather busy threads onto as few processors as they can, and a thread that wakes another
-// may find it placed on its own processor; the two then take turns there while another stands idle,
-// and emitting a long line took half as long again, at times twice as long. While it lives, the
-// thread that made it stays on the processor that it runs on, and a helper that stands in an `Apart`
-// runs on the others. Where the threads cannot be placed (a single processor allowed, or a system
-// that cannot tell), it does nothing and leaves them to the system.
-class SideBySide {
-public:
-    SideBySide() : before_(thread_processors()) {
-        const int found = current_processor();
-        if (found < 0 || before_.count() < 2) return;
-        const auto here = static_cast<std::size_t>(found);
-        if (here >= before_.size() || !before_.test(here)) return;
-        others_ = before_;
-        others_.reset(here);
-        held_ = keep_thread_on(ProcessorSet().set(here));
-    }
-    ~SideBySide() {
-        if (held_) keep_thread_on(before_);
-    }
-    SideBySide(const SideBySide&) = delete;
-    SideBySide& operator=(const SideBySide&) = delete;
-
-    // While it lives, the helper thread that made it runs on the processors that the other left.
-    class Apart {
-    public:
-        explicit Apart(const SideBySide& pair)
-            : before_(thread_processors()), moved_(pair.held_ && keep_thread_on(pair.others_)) {}
-        ~Apart() {
-            if (moved_) keep_thread_on(before_);
-        }
-        Apart(const Apart&) = delete;
-        Apart& operator=(const Apart&) = delete;
-
-    private:
-        ProcessorSet before_;
-        bool moved_;
-    };
-
-private:
-    ProcessorSet before_;
-    ProcessorSet others_;
-    bool held_ = false;
-};
-
 // Where the text is cut into pieces of about `piece` bytes: 0 first, the end of the text last.
 std::vector<std::size_t> piece_bounds(const SplitCodec& codec, std::string_view text, std::size_t piece) {
     std::vector<std::size_t> bounds{0};
@@ -270,13 +224,9 @@ Verdict check_on_two_cores(const SplitCodec& codec, std::string_view text, std::
     const std::size_t cut = codec.cut(text, text.size() / 2);
     if (cut >= text.size()) return codec.check(text, delta);
     Verdict second;
-    const SideBySide side;
     std::optional<HelperThread> helper;
     try {
-        helper.emplace([&] {
-            const SideBySide::Apart apart(side);
-            second = codec.check(text.substr(cut), delta);
-        });
+        helper.emplace([&] { second = codec.check(text.substr(cut), delta); });
     } catch (const std::system_error&) {
         return codec.check(text, delta);
     }
@@ -292,13 +242,9 @@ void emit_on_two_cores(const SplitCodec& codec, std::string_view text, std::int6
     Pipeline pipeline(codec, text, delta, piece, sink);
     const PieceSlots slots(codec.piece_room);
     PieceBuffer mine(slots, 0), helpers(slots, 1);
-    const SideBySide side;
     std::optional<HelperThread> helper;
     try {
-        helper.emplace([&] {
-            const SideBySide::Apart apart(side);
-            pipeline.help(helpers);
-        });
+        helper.emplace([&] { pipeline.help(helpers); });
     } catch (const std::system_error&) {
         return codec.emit(text, delta, sink);
     }

@@ -3,7 +3,6 @@
 // standard streams, what went wrong when they could not be moved, memory for large buffers, and
 // the processors the program may use. One implementation per platform.
 
-#include <bitset>
 #include <cstddef>
 
 namespace zep {
@@ -71,15 +70,6 @@ void release_large_buffer(char* buffer, std::size_t size);
 // How many processors this process may run on: those its affinity allows, which a container or
 // `taskset` may hold to fewer than the machine has. At least 1.
 [[nodiscard]] unsigned allowed_processors();
-
-// A set of processors, by number.
-using ProcessorSet = std::bitset<1024>;
-// The processor that the calling thread runs on at this moment; -1 where the system cannot tell.
-[[nodiscard]] int current_processor();
-// The processors that the calling thread may run on; empty where the system cannot tell.
-[[nodiscard]] ProcessorSet thread_processors();
-// Lets the calling thread run only on `processors`; false when the system refuses or cannot.
-bool keep_thread_on(const ProcessorSet& processors);
 
 // True when standard output is a pipe whose reader has gone. Costs one system call; false where
 // the system cannot tell without writing.

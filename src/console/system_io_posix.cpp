@@ -208,41 +208,4 @@ unsigned allowed_processors() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-int current_processor() {
-#if defined(__linux__)
-    return sched_getcpu();
-#else
-    return -1;
-#endif
-}
-
-ProcessorSet thread_processors() {
-    ProcessorSet processors;
-#if defined(__linux__)
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        for (std::size_t k = 0; k < processors.size() && k < CPU_SETSIZE; ++k) {
-            if (CPU_ISSET(k, &allowed)) processors.set(k);
-        }
-    }
-#endif
-    return processors;
-}
-
-bool keep_thread_on(const ProcessorSet& processors) {
-#if defined(__linux__)
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    for (std::size_t k = 0; k < processors.size() && k < CPU_SETSIZE; ++k) {
-        if (processors.test(k)) CPU_SET(k, &allowed);
-    }
-    // For sched_setaffinity, 0 is the calling thread, not the whole process.
-    return processors.any() && sched_setaffinity(0, sizeof allowed, &allowed) == 0;
-#else
-    static_cast<void>(processors);
-    return false;
-#endif
-}
-
 }  // namespace zep

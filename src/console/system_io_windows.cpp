@@ -238,42 +238,4 @@ unsigned allowed_processors() {
     return std::max<DWORD>(1, system_info.dwNumberOfProcessors);
 }
 
-namespace {
-
-// Processor numbers are those of the one group that the process runs in; a machine with more groups
-// is not told apart, and its threads are left where the system puts them.
-bool one_processor_group() {
-    return GetActiveProcessorGroupCount() == 1;
-}
-
-}  // namespace
-
-int current_processor() {
-    return one_processor_group() ? static_cast<int>(GetCurrentProcessorNumber()) : -1;
-}
-
-ProcessorSet thread_processors() {
-    // Threads begin with the process's processors, and the program changes a thread's only for a
-    // while and then gives them back.
-    ProcessorSet processors;
-    DWORD_PTR process = 0;
-    DWORD_PTR system = 0;
-    if (one_processor_group() && GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) {
-        for (std::size_t k = 0; k < sizeof process * 8; ++k) {
-            if ((process >> k) & 1) processors.set(k);
-        }
-    }
-    return processors;
-}
-
-bool keep_thread_on(const ProcessorSet& processors) {
-    DWORD_PTR mask = 0;
-    for (std::size_t k = 0; k < processors.size(); ++k) {
-        if (!processors.test(k)) continue;
-        if (k >= sizeof mask * 8) return false;
-        mask |= DWORD_PTR{1} << k;
-    }
-    return mask != 0 && one_processor_group() && SetThreadAffinityMask(GetCurrentThread(), mask) != 0;
-}
-
 }  // namespace zep

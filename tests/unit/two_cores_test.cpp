@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -17,13 +16,10 @@
 #include "cipher/check_ahead.hpp"
 #include "cipher/code_point_shift.hpp"
 #if ZEP_THREADS
-#include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 
 #include "cipher/helper_thread.hpp"
-#include "console/system_io.hpp"
 #endif
 #include "cipher/legacy_codec.hpp"
 #include "cipher/operations.hpp"
@@ -330,90 +326,6 @@ TEST(TwoCores, SinkFailureEndsTheRun) {
                      std::runtime_error);
     }
 }
-
-#if ZEP_THREADS
-// Collects what is written, and the processors that each thread writing a piece may run on.
-class PlacesSink final : public ByteSink {
-public:
-    struct Place {
-        std::thread::id thread;
-        ProcessorSet processors;
-    };
-
-    void put_in_place(std::string_view bytes) override {
-        {
-            const std::lock_guard lock(mutex_);
-            places_.push_back({std::this_thread::get_id(), thread_processors()});
-        }
-        put(bytes);
-    }
-    [[nodiscard]] const std::vector<Place>& places() const { return places_; }
-    [[nodiscard]] std::string take() {
-        bytes_.resize(used());
-        return std::move(bytes_);
-    }
-
-private:
-    void make_room(std::size_t n) override {
-        const std::size_t keep = used();
-        bytes_.resize(std::max(keep + n, bytes_.size() * 2));
-        cursor_ = bytes_.data() + keep;
-        limit_ = bytes_.data() + bytes_.size();
-    }
-    [[nodiscard]] std::size_t used() const {
-        return cursor_ != nullptr ? static_cast<std::size_t>(cursor_ - bytes_.data()) : 0;
-    }
-
-    std::mutex mutex_;
-    std::vector<Place> places_;
-    std::string bytes_;
-};
-
-// The processors that the kept helper thread may run on when it takes its next job.
-ProcessorSet helper_processors() {
-    ProcessorSet seen;
-    HelperThread([&] { seen = thread_processors(); }).join();
-    return seen;
-}
-
-// While a text is shared, the calling thread stays on one processor and the helper runs on the
-// others, so that a system that gathers busy threads onto few processors cannot have the two take
-// turns on one. Afterwards both may run wherever they could before, also when the run fails.
-TEST(TwoCores, ThreadsRunApartAndGetTheirProcessorsBack) {
-    const ProcessorSet before = thread_processors();
-    if (before.count() < 2) GTEST_SKIP() << "needs two processors to run on";
-    ASSERT_EQ(helper_processors(), before);
-    const std::string text =
-        repeated("The quick brown fox {jumps} ~ ÄÖÜ 敏捷的狐狸跳过懒狗。🦊\n", 20000);
-
-    PlacesSink sink;
-    emit_operation(OperationMode::Encrypt, 3, Direction::Forward, text, sink, in_pieces(4096));
-    EXPECT_EQ(thread_processors(), before);
-    EXPECT_EQ(helper_processors(), before);
-    StringSink expected;
-    emit_operation(OperationMode::Encrypt, 3, Direction::Forward, text, expected, one_core);
-    EXPECT_EQ(sink.take(), expected.take());
-
-    ProcessorSet callers;
-    ProcessorSet helpers;
-    for (const PlacesSink::Place& place : sink.places()) {
-        (place.thread == std::this_thread::get_id() ? callers : helpers) |= place.processors;
-    }
-    ASSERT_TRUE(callers.any()) << "the calling thread wrote no piece";
-    EXPECT_EQ(callers.count(), 1u);
-    EXPECT_TRUE((callers & helpers).none()) << "the two threads shared a processor";
-
-    EXPECT_TRUE(check_operation(OperationMode::Encrypt, 3, Direction::Forward, text, in_pieces(4096)).ok());
-    EXPECT_EQ(thread_processors(), before);
-    EXPECT_EQ(helper_processors(), before);
-
-    FailingSink failing(100000);
-    EXPECT_THROW(emit_operation(OperationMode::Encrypt, 3, Direction::Forward, text, failing, in_pieces(4096)),
-                 std::runtime_error);
-    EXPECT_EQ(thread_processors(), before);
-    EXPECT_EQ(helper_processors(), before);
-}
-#endif
 
 }  // namespace
 }  // namespace zep
