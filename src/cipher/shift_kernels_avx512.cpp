@@ -172,6 +172,7 @@ public:
         narrow_second_ = bytes_of(plan_.narrow_second);
         lead_digits_ = table_of(plan_.lead_digits);
         continuation_digits_ = table_of(plan_.continuation_digits);
+        continuation_digit0_ = bytes_of(plan_.continuation_digits[0]);
         // Every ASCII image takes one or two bytes (and word_delta_ is the move).
         grows_ascii_ = delta > 0 && plan_.double_top == 0x7F;
         shrinks_pairs_ = delta < 0;
@@ -320,7 +321,8 @@ private:
 
     // The block with the shift added to every character in place. A continuation byte adds its
     // digit and the carry from the byte after it within the character; the carry runs through at
-    // most three bytes.
+    // most three bytes. The carries stay in the bytes of vectors: logic on mask registers is slow
+    // on some processors (on one AMD machine this took 1.45 times as long with the carries as masks).
     ZEP_AVX512 Moved add_in_place(const unsigned char* at, __m512i input) const {
         const __m512i next1 = load(at + 1), next2 = load(at + 2), next3 = load(at + 3);
         const Mask c0 = continues_character(input);
@@ -333,31 +335,35 @@ private:
         const __m512i distance1 = _mm512_maskz_add_epi8(c2, one, distance2);
         const __m512i distance0 = _mm512_maskz_add_epi8(c1, one, distance1);
         const __m512i payload = bytes_of(0x3F);
-        const __m512i sum1 =
-            _mm512_add_epi8(_mm512_and_si512(next1, payload), _mm512_shuffle_epi8(continuation_digits_, distance1));
-        const __m512i sum2 =
-            _mm512_add_epi8(_mm512_and_si512(next2, payload), _mm512_shuffle_epi8(continuation_digits_, distance2));
-        const __m512i sum3 = _mm512_add_epi8(_mm512_and_si512(next3, payload),
-                                             _mm512_shuffle_epi8(continuation_digits_, _mm512_setzero_si512()));
-        const __m512i full = bytes_of(63);
-        const Mask carry3 = c3 & _mm512_cmpgt_epi8_mask(sum3, full);
-        const Mask carry2 = c2 & (_mm512_cmpgt_epi8_mask(sum2, full) | (_mm512_cmpeq_epi8_mask(sum2, full) & carry3));
-        const Mask carry1 = c1 & (_mm512_cmpgt_epi8_mask(sum1, full) | (_mm512_cmpeq_epi8_mask(sum1, full) & carry2));
+        // Each sum is a six-bit digit and its carry, bit 6, which the byte before it adds; zero
+        // where the byte continues no character, so that no carry leaves a character.
+        const __m512i sum3 = _mm512_maskz_add_epi8(c3, _mm512_and_si512(next3, payload), continuation_digit0_);
+        const __m512i sum2 = _mm512_maskz_add_epi8(
+            c2, _mm512_and_si512(next2, payload),
+            _mm512_add_epi8(_mm512_shuffle_epi8(continuation_digits_, distance2), carry_of(sum3)));
+        const __m512i sum1 = _mm512_maskz_add_epi8(
+            c1, _mm512_and_si512(next1, payload),
+            _mm512_add_epi8(_mm512_shuffle_epi8(continuation_digits_, distance1), carry_of(sum2)));
         const __m512i index = _mm512_mask_add_epi8(distance0, c0, distance0, bytes_of(4));
-        const __m512i added = _mm512_add_epi8(input, _mm512_shuffle_epi8(lead_digits_, index));
-        const __m512i moved = _mm512_mask_add_epi8(added, carry1, added, one);
+        const __m512i moved =
+            _mm512_add_epi8(_mm512_add_epi8(input, _mm512_shuffle_epi8(lead_digits_, index)), carry_of(sum1));
         const __m512i continuation = _mm512_or_si512(_mm512_and_si512(moved, payload), bytes_of(0x80));
         const __m512i bytes = _mm512_mask_blend_epi8(c0, moved, continuation);
         // Which characters change length (see EmitPlan::first_low).
         __m512i lowered = moved;
         if (delta_ < 0) {
-            const __m512i second = _mm512_and_si512(_mm512_mask_add_epi8(sum1, carry2, sum1, one), payload);
+            const __m512i second = _mm512_and_si512(sum1, payload);
             lowered = _mm512_mask_sub_epi8(
                 moved, _mm512_cmpgt_epu8_mask(_mm512_shuffle_epi8(least_second_, index), second), moved, one);
         }
         const Mask resized = _mm512_cmpgt_epu8_mask(moved, _mm512_shuffle_epi8(first_high_, index)) |
                              _mm512_cmplt_epu8_mask(lowered, _mm512_shuffle_epi8(first_low_, index));
         return {bytes, resized};
+    }
+
+    // Bit 6 of each byte, as 0 or 1.
+    ZEP_AVX512 static __m512i carry_of(__m512i sums) {
+        return _mm512_and_si512(_mm512_srli_epi16(sums, 6), bytes_of(1));
     }
 
     // A block whose changed characters are all ASCII that the shift (up, by less than 0x781) makes
@@ -434,7 +440,7 @@ private:
     __m512i first_low_, first_high_, least_second_;
     __m512i narrow_lead_, narrow_second_;
     __m512i lowest_, single_top_, double_top_, byte_delta_, word_delta_;
-    __m512i lead_digits_, continuation_digits_;
+    __m512i lead_digits_, continuation_digits_, continuation_digit0_;
     // A move up by less than 0x781 makes every ASCII character that changes a two-byte one; any move
     // down makes every two-byte character that changes ASCII.
     bool grows_ascii_ = false, shrinks_pairs_ = false;
