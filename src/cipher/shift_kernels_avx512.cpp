@@ -322,7 +322,8 @@ private:
     // The block with the shift added to every character in place. A continuation byte adds its
     // digit and the carry from the byte after it within the character; the carry runs through at
     // most three bytes. The carries stay in the bytes of vectors: logic on mask registers is slow
-    // on some processors (on one AMD machine this took 1.45 times as long with the carries as masks).
+    // on some processors (on one AMD machine this took 1.4 to 1.5 times as long with the carries as
+    // masks).
     ZEP_AVX512 Moved add_in_place(const unsigned char* at, __m512i input) const {
         const __m512i next1 = load(at + 1), next2 = load(at + 2), next3 = load(at + 3);
         const Mask c0 = continues_character(input);
