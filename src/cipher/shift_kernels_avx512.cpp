@@ -39,6 +39,20 @@ constexpr std::size_t prefetch_distance = 2048;
 // with more, it goes to the plain code whole.
 constexpr int few_changes = 8;
 
+// What the check has found so far; value-initialised, nothing. It is kept apart from the checker's
+// tables, which loops index, so that the compiler can hold it in registers across the blocks:
+// kept in the checker, it went through memory on every block, which bounded the loop by the
+// latency of a store and a load.
+struct Findings {
+    __m512i errors, previous;
+    // The bounds of growth reached, each a byte more: in lanes of 64 bits, and by blocks read
+    // whole.
+    __m512i grown_sums;
+    std::size_t grown, characters;
+    Mask out_of_range;
+    int pairs_left;  // blocks still to read to their second bytes (pair_run)
+};
+
 class Checker {
 public:
     ZEP_AVX512 explicit Checker(std::int64_t delta)
@@ -60,12 +74,12 @@ public:
 
     // One block at `at`, with lookahead bytes readable behind it; `lanes` marks the bytes that
     // belong to the text.
-    ZEP_FORCE_INLINE ZEP_AVX512 void step(const unsigned char* at, Mask lanes) {
+    ZEP_FORCE_INLINE ZEP_AVX512 void step(const unsigned char* at, Mask lanes, Findings& found) const {
         const __m512i input = load(at);
-        errors_ = _mm512_or_si512(errors_, utf8_errors(input, previous_));
-        previous_ = input;
+        found.errors = _mm512_or_si512(found.errors, utf8_errors(input, found.previous));
+        found.previous = input;
         const Mask starts = starts_character(input) & lanes;
-        characters_ += static_cast<std::size_t>(count_of(starts));
+        found.characters += static_cast<std::size_t>(count_of(starts));
         // The entry of each byte: a lookup of seven bits in each half of the table.
         const __m512i base =
             _mm512_mask_blend_epi8(_mm512_movepi8_mask(input), _mm512_permutex2var_epi8(base_[0], input, base_[1]),
@@ -74,12 +88,12 @@ public:
         Mask off = _mm512_movepi8_mask(base);
         // The threshold tables are looked up by the low six bits of a lead byte.
         const Mask leads = starts & _mm512_cmpge_epu8_mask(input, bytes_of(lowest_lead));
-        if (pairs_left_ > 0) {
-            --pairs_left_;
+        if (found.pairs_left > 0) {
+            --found.pairs_left;
         } else if ((_mm512_test_epi8_mask(base, bytes_of(second_decides)) & leads) != 0) {
-            pairs_left_ = pair_run;
+            found.pairs_left = pair_run;
         } else {
-            count(grown, off & starts);
+            count(grown, off & starts, found);
             return;
         }
         const __m512i second = load(at + 1);
@@ -88,7 +102,9 @@ public:
             undecided |= _mm512_cmpeq_epi8_mask(second, lookup(undecided_second_[i], input));
         }
         if ((undecided & leads) != 0) {
-            measure_whole(at, input, second, starts);
+            const Measured whole = measure_whole(at, input, second, starts);
+            found.grown += whole.grown;
+            found.out_of_range |= whole.off;
             return;
         }
         for (std::size_t i = 0; i < growth_levels_; ++i) {
@@ -98,17 +114,28 @@ public:
         for (std::size_t i = 0; i < off_levels_; ++i) {
             off ^= leads & above(second, lookup(off_second_[i], input));
         }
-        count(grown, off & starts);
+        count(grown, off & starts, found);
     }
 
-    ZEP_AVX512 Verdict verdict() const {
-        if (_mm512_test_epi8_mask(errors_, errors_) != 0) return {messages::invalid_utf8, 0};
-        if (out_of_range_ != 0) return {messages::code_point_out_of_range, 0};
+    // A whole block of ASCII: every byte starts a character and ends it, so only a character that
+    // the block before left open can be wrong, and each byte's entry is in the first half of the
+    // table.
+    ZEP_FORCE_INLINE ZEP_AVX512 void step_ascii(__m512i input, Findings& found) const {
+        found.errors = _mm512_or_si512(found.errors, utf8_left_open(found.previous));
+        found.previous = input;
+        found.characters += block;
+        const __m512i base = _mm512_permutex2var_epi8(base_[0], input, base_[1]);
+        count(_mm512_and_si512(base, bytes_of(growth_count)), _mm512_movepi8_mask(base), found);
+    }
+
+    ZEP_AVX512 Verdict verdict(const Findings& found) const {
+        if (_mm512_test_epi8_mask(found.errors, found.errors) != 0) return {messages::invalid_utf8, 0};
+        if (found.out_of_range != 0) return {messages::code_point_out_of_range, 0};
         alignas(64) std::uint64_t sums[8];
-        _mm512_store_si512(sums, grown_sums_);
-        std::size_t grown = grown_;
+        _mm512_store_si512(sums, found.grown_sums);
+        std::size_t grown = found.grown;
         for (const std::uint64_t sum : sums) grown += static_cast<std::size_t>(sum);
-        return {{}, characters_ * least_size_ + grown};
+        return {{}, found.characters * least_size_ + grown};
     }
 
 private:
@@ -123,30 +150,29 @@ private:
     // The same bounds for the characters read whole.
     VectorSet off_scalar_values_{};
     VectorBound growth_vectors_[std::tuple_size_v<decltype(growth_.bounds)>]{};
-    __m512i errors_ = _mm512_setzero_si512();
-    __m512i previous_ = _mm512_setzero_si512();
-    Mask out_of_range_ = 0;
-    std::size_t characters_ = 0;
-    // The bounds of growth reached, each a byte more: counted by blocks read whole, and by the
-    // others in lanes of 64 bits.
-    std::size_t grown_ = 0;
-    __m512i grown_sums_ = _mm512_setzero_si512();
-    int pairs_left_ = 0;  // blocks still to read to their second bytes (pair_run)
 
     // Adds a block's count of growth bounds reached in each lane, and its characters moved off the
     // scalar values.
-    ZEP_AVX512 void count(__m512i grown, Mask off) {
-        grown_sums_ = _mm512_add_epi64(grown_sums_, _mm512_sad_epu8(grown, _mm512_setzero_si512()));
-        out_of_range_ |= off;
+    ZEP_FORCE_INLINE ZEP_AVX512 static void count(__m512i grown, Mask off, Findings& found) {
+        found.grown_sums = _mm512_add_epi64(found.grown_sums, _mm512_sad_epu8(grown, _mm512_setzero_si512()));
+        found.out_of_range |= off;
     }
 
+    // The growth bounds that a block's characters reach, and its characters moved off the scalar
+    // values.
+    struct Measured {
+        std::size_t grown;
+        Mask off;
+    };
+
     // A block with a character that its first two bytes leave undecided, compared on all its bytes.
-    ZEP_AVX512 void measure_whole(const unsigned char* at, __m512i input, __m512i second, Mask starts) {
+    ZEP_AVX512 Measured measure_whole(const unsigned char* at, __m512i input, __m512i second, Mask starts) const {
         const Window window{{input, second, load(at + 2), load(at + 3)}};
+        std::size_t grown = 0;
         for (std::size_t i = 0; i < growth_.count; ++i) {
-            grown_ += static_cast<std::size_t>(count_of(reaches(growth_vectors_[i], window) & starts));
+            grown += static_cast<std::size_t>(count_of(reaches(growth_vectors_[i], window) & starts));
         }
-        out_of_range_ |= members(off_scalar_values_, window) & starts;
+        return {grown, members(off_scalar_values_, window) & starts};
     }
 };
 
@@ -450,12 +476,27 @@ private:
 }  // namespace
 
 ZEP_AVX512 Verdict check_shift_avx512(std::string_view text, std::int64_t delta) {
-    Checker checker(delta);
+    const Checker checker(delta);
+    Findings found{};
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* const end = at + text.size();
+    // Four blocks at a time, which take the short way when they are all ASCII: one test for four
+    // keeps the cost of the branch small for text that is never ASCII.
+    constexpr std::size_t group = 4 * block;
+    for (; static_cast<std::size_t>(end - at) >= group + lookahead; at += group) {
+        for (std::size_t i = 0; i < group; i += block) {
+            _mm_prefetch(reinterpret_cast<const char*>(at + i + prefetch_distance), _MM_HINT_T0);
+        }
+        const __m512i any = _mm512_or_si512(_mm512_or_si512(load(at), load(at + block)),
+                                            _mm512_or_si512(load(at + 2 * block), load(at + 3 * block)));
+        if (_mm512_movepi8_mask(any) == 0) {
+            for (std::size_t i = 0; i < group; i += block) checker.step_ascii(load(at + i), found);
+        } else {
+            for (std::size_t i = 0; i < group; i += block) checker.step(at + i, ~Mask{0}, found);
+        }
+    }
     for (; static_cast<std::size_t>(end - at) >= block + lookahead; at += block) {
-        _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
-        checker.step(at, ~Mask{0});
+        checker.step(at, ~Mask{0}, found);
     }
     // The rest, with zeros behind it, which also end a character cut off by the end of the text.
     unsigned char rest[3 * block] = {};
@@ -463,9 +504,9 @@ ZEP_AVX512 Verdict check_shift_avx512(std::string_view text, std::int64_t delta)
     if (left != 0) std::memcpy(rest, at, left);
     for (std::size_t offset = 0; offset < left + lookahead; offset += block) {
         checker.step(rest + offset,
-                     first_lanes(static_cast<std::ptrdiff_t>(left) - static_cast<std::ptrdiff_t>(offset)));
+                     first_lanes(static_cast<std::ptrdiff_t>(left) - static_cast<std::ptrdiff_t>(offset)), found);
     }
-    return checker.verdict();
+    return checker.verdict(found);
 }
 
 ZEP_AVX512 void emit_shift_avx512(std::string_view text, std::int64_t delta, ByteSink& sink) {

@@ -37,4 +37,19 @@ ZEP_AVX512 inline __m512i utf8_errors(__m512i input, __m512i previous) {
     return _mm512_xor_si512(must_continue, special);
 }
 
+// Nonzero bytes where `previous` ends inside a character: a lead in its last byte, a lead of three
+// or four bytes in the one before, of four in the one before that. After it, a block that starts
+// with no continuation byte (ASCII) can have no other fault.
+ZEP_AVX512 inline __m512i utf8_left_open(__m512i previous) {
+    alignas(64) static constexpr auto highest_closed = [] {
+        std::array<unsigned char, 64> bytes{};
+        bytes.fill(0xFF);
+        bytes[61] = 0xF0 - 1;
+        bytes[62] = 0xE0 - 1;
+        bytes[63] = 0xC0 - 1;
+        return bytes;
+    }();
+    return _mm512_subs_epu8(previous, _mm512_load_si512(highest_closed.data()));
+}
+
 }  // namespace zep::avx512

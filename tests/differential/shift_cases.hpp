@@ -332,6 +332,26 @@ void for_each_mixed_ascii_case(Visit&& visit) {
     }
 }
 
+// A character, whole or cut short, ending at each place around the first edges of groups of four
+// blocks, and then only ASCII for longer than such a group: a checker may read a group of ASCII on
+// its own, and must still find a character that the bytes before it left open.
+template <typename Visit>
+void for_each_cut_before_ascii_case(Visit&& visit) {
+    for (const std::uint32_t code_point : {0xE9u, 0x7FFu, 0x800u, 0x4E2Du, 0xFFFFu, 0x10000u, 0x1F600u, 0x10FFFFu}) {
+        const std::string character = reference::encode(code_point);
+        for (std::size_t kept = 1; kept <= character.size(); ++kept) {
+            for (const std::size_t edge : {256u, 512u}) {
+                for (std::size_t end = edge - 5; end <= edge + 4; ++end) {
+                    std::string text(end - kept, 'a');
+                    text += character.substr(0, kept);
+                    text.append(300, 'b');
+                    visit(text, 3);
+                }
+            }
+        }
+    }
+}
+
 // A text of all four lengths, damaged at every position: a byte replaced by one that breaks it,
 // the text cut there, or an ill-formed sequence put in. Some shifts also move characters out of
 // range, which the damage must outrank.

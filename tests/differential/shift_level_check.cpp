@@ -73,6 +73,7 @@ int main() {
         zep::cases::for_each_window_boundary_case(visit);
         zep::cases::for_each_mixed_ascii_case(visit);
         zep::cases::for_each_damaged_case(visit);
+        zep::cases::for_each_cut_before_ascii_case(visit);
         zep::cases::for_each_unchecked_case(
             [&tally](const std::string& text, std::int32_t shift) { stay_within(tally, text, shift); });
         const std::string name(zep::shift_level_name(level));

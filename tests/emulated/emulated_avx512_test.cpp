@@ -67,6 +67,10 @@ TEST(EmulatedAvx512, DamagedTextsFailAsInvalidUtf8) {
     cases::for_each_damaged_case(until_a_failure);
 }
 
+TEST(EmulatedAvx512, CharactersCutShortBeforeLongAscii) {
+    cases::for_each_cut_before_ascii_case(until_a_failure);
+}
+
 TEST(EmulatedAvx512, UncheckedBytesAreEmittedWithinTheirRoom) {
     cases::for_each_unchecked_case([](const std::string& text, std::int32_t shift) {
         for (const Direction direction : {Direction::Forward, Direction::Backward}) {

@@ -86,6 +86,10 @@ TEST_P(ShiftLevels, DamagedTextsFailAsInvalidUtf8) {
     cases::for_each_damaged_case(until_a_failure);
 }
 
+TEST_P(ShiftLevels, CharactersCutShortBeforeLongAscii) {
+    cases::for_each_cut_before_ascii_case(until_a_failure);
+}
+
 TEST_P(ShiftLevels, UncheckedBytesAreEmittedWithinTheirRoom) {
     cases::for_each_unchecked_case([](const std::string& text, std::int32_t shift) {
         for (const Direction direction : {Direction::Forward, Direction::Backward}) {
