@@ -84,10 +84,16 @@ struct EmitPlan {
 // Where plain and widened blocks of ASCII are both common and follow each other at random, as in
 // random ASCII or source code with braces and shift 3, the branch between them goes wrong about
 // every other block, which costs more than widening the plain blocks too: a chunk does so when the
-// chunk before widened at least a quarter of its ASCII blocks. (Narrowing plain blocks on the way
-// back through the AVX2 shuffle tables cost more than the branch does; with AVX-512 it is untried.)
+// chunk before widened at least a quarter of its ASCII blocks.
 [[nodiscard]] constexpr bool widen_every_block(const EmitPlan& plan, int plain, int reshaped) {
     return plan.widening && reshaped != 0 && 4 * reshaped >= plain + reshaped;
+}
+
+// The same on the way back, where blocks of ASCII follow at random blocks that hold two-byte
+// characters to narrow: the AVX-512 emitter narrows the plain blocks too. (Through the AVX2
+// shuffle tables that cost more than the branch does.)
+[[nodiscard]] constexpr bool narrow_every_block(const EmitPlan& plan, int plain, int reshaped) {
+    return plan.narrow && reshaped != 0 && 4 * reshaped >= plain + reshaped;
 }
 
 // After a block written one byte per byte, the character open at its end starts again at its lead

@@ -191,6 +191,7 @@ public:
         least_second_ = table_of(plan_.least_second);
         lowest_ = bytes_of(plan_.lowest);
         single_top_ = bytes_of(plan_.single_top);
+        single_span_ = bytes_of(plan_.single_top - plan_.lowest);
         double_top_ = bytes_of(plan_.double_top);
         byte_delta_ = bytes_of(static_cast<int>(delta & 0xFF));
         word_delta_ = _mm512_set1_epi16(static_cast<short>(plan_.double_fits ? delta : 0));
@@ -212,12 +213,14 @@ public:
         static_assert(most_read * 4 <= ByteSink::largest_reservation);
         const auto* at = reinterpret_cast<const unsigned char*>(text.data());
         const unsigned char* const end = at + text.size();
-        // The last chunk's blocks of ASCII that stayed one byte a character, and those widened.
+        // The last chunk's blocks of ASCII that stayed one byte a character, and those widened or
+        // narrowed.
         int plain = 0, reshaped = 0;
         while (at < end) {
             char* out = sink.reserve(std::min(most_read, static_cast<std::size_t>(end - at)) * 4);
             const unsigned char* const chunk_end = at + std::min(chunk_size, static_cast<std::size_t>(end - at));
             const bool widen_all = widen_every_block(plan_, plain, reshaped);
+            const bool narrow_all = narrow_every_block(plan_, plain, reshaped);
             plain = reshaped = 0;
             // The last block wrote one byte per byte and may have left its last character open.
             bool open = false;
@@ -226,7 +229,7 @@ public:
             while (at < chunk_end && end - at >= static_cast<std::ptrdiff_t>(block + lookahead)) {
                 _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
                 const __m512i input = load(at);
-                if (_mm512_movepi8_mask(input) == 0) {
+                if (!narrow_all && _mm512_movepi8_mask(input) == 0) {
                     if (widen_all && within(input, double_top_)) {
                         // Counted without a branch on it.
                         const bool stays = within(input, single_top_);
@@ -236,9 +239,8 @@ public:
                         continue;
                     }
                     if (plan_.single && within(input, single_top_)) {
-                        _mm512_storeu_si512(out, _mm512_add_epi8(input, byte_delta_));
-                        at += block, out += block, open = false;
-                        ++plain;
+                        out = add_plain_run(at, input, chunk_end, end, out, plain);
+                        open = false;
                         continue;
                     }
                     if (plan_.double_fits && within(input, double_top_)) {
@@ -248,7 +250,7 @@ public:
                         continue;
                     }
                 }
-                if (plan_.narrow && narrow(at, input, open, out)) {
+                if (plan_.narrow && narrow(at, input, open, out, plain, reshaped)) {
                     open = false;
                     continue;
                 }
@@ -296,6 +298,24 @@ private:
         return (_mm512_cmplt_epi8_mask(input, lowest_) | _mm512_cmpgt_epi8_mask(input, top)) == 0;
     }
 
+    // A run of blocks of ASCII that stays ASCII, as in English text, in a loop of its own: the
+    // block at `at`, which is one, and those that follow it in the chunk. Moves `at` past them.
+    ZEP_AVX512 char* add_plain_run(const unsigned char*& at, __m512i input, const unsigned char* chunk_end,
+                                   const unsigned char* end, char* out, int& plain) const {
+        int blocks = 0;
+        for (;;) {
+            _mm512_storeu_si512(out, _mm512_add_epi8(input, byte_delta_));
+            at += block, out += block, ++blocks;
+            if (at >= chunk_end || end - at < static_cast<std::ptrdiff_t>(block + lookahead)) break;
+            _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
+            input = load(at);
+            // Bytes below the lowest wrap round to above the span, as do those above 0x7F.
+            if (_mm512_cmpgt_epu8_mask(_mm512_sub_epi8(input, lowest_), single_span_) != 0) break;
+        }
+        plain += blocks;
+        return out;
+    }
+
     // An ASCII block whose images take one or two bytes: 32 bytes at a time, each image as one
     // byte or as a two-byte form in a 16-bit lane, then the empty high bytes squeezed out.
     ZEP_AVX512 char* widen(const unsigned char* at, char* out) const {
@@ -322,9 +342,11 @@ private:
     }
 
     // A block of ASCII and two-byte characters whose images are all ASCII, that does not start
-    // inside a character open from the last block: written one byte per character, and `at`
-    // moved past its last character. False, and nothing done, for any other block.
-    ZEP_AVX512 bool narrow(const unsigned char*& at, __m512i input, bool open, char*& out) const {
+    // inside a character open from the last block: written one byte per character, counted as
+    // plain or reshaped, and `at` moved past its last character. False, and nothing done, for any
+    // other block.
+    ZEP_AVX512 bool narrow(const unsigned char*& at, __m512i input, bool open, char*& out, int& plain,
+                           int& reshaped) const {
         if (_mm512_cmpgt_epu8_mask(input, bytes_of(0xDF)) != 0 || (open && (at[0] & 0xC0) == 0x80)) return false;
         const __m512i next = load(at + 1);
         const Mask stays_wide =
@@ -333,6 +355,8 @@ private:
         if (stays_wide != 0) return false;
         const Mask starts = starts_character(input);
         const Mask leads = _mm512_movepi8_mask(input) & starts;
+        // Counted without a branch on it.
+        plain += leads == 0, reshaped += leads != 0;
         // A two-byte character's low eight bits: the two low bits of its lead above the six of its
         // second byte. The 16-bit shift moves no bit across a byte, as the masked lead has two.
         const __m512i pair = _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(input, bytes_of(0x03)), 6),
@@ -466,7 +490,7 @@ private:
     EmitPlan plan_;
     __m512i first_low_, first_high_, least_second_;
     __m512i narrow_lead_, narrow_second_;
-    __m512i lowest_, single_top_, double_top_, byte_delta_, word_delta_;
+    __m512i lowest_, single_top_, single_span_, double_top_, byte_delta_, word_delta_;
     __m512i lead_digits_, continuation_digits_, continuation_digit0_;
     // A move up by less than 0x781 makes every ASCII character that changes a two-byte one; any move
     // down makes every two-byte character that changes ASCII.

@@ -299,7 +299,9 @@ void for_each_narrowing_case(Visit&& visit) {
 // Long texts of printable ASCII in which the share of blocks holding a character that a forward
 // shift widens changes from one stretch of 2 KiB to the next (none, a few, half, nearly all,
 // all), so that the emitter meets every mix of plain and widened blocks and switches between its
-// ways of taking them; now and then a two- or three-byte character breaks a block.
+// ways of taking them; now and then a two- or three-byte character breaks a block. Each is also
+// given widened, so that the backward shift meets the same mixes of plain blocks and blocks to
+// narrow.
 template <typename Visit>
 void for_each_mixed_ascii_case(Visit&& visit) {
     constexpr std::size_t stretch = 2048, block = 32;
@@ -328,6 +330,7 @@ void for_each_mixed_ascii_case(Visit&& visit) {
             }
             text.resize(text.size() - variant * 5);
             visit(text, shift);
+            visit(reference::shift(text, shift, Direction::Forward).output, shift);
         }
     }
 }

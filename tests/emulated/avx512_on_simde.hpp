@@ -170,6 +170,8 @@ inline simde__m512i cvtepu8_epi16(simde__m256i narrow) {
 #define _mm512_store_si512 simde_mm512_store_si512
 #undef _mm512_storeu_si512
 #define _mm512_storeu_si512 simde_mm512_storeu_si512
+#undef _mm512_sub_epi8
+#define _mm512_sub_epi8 simde_mm512_sub_epi8
 #undef _mm512_subs_epu8
 #define _mm512_subs_epu8 simde_mm512_subs_epu8
 #undef _mm512_test_epi8_mask
