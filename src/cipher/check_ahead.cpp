@@ -14,12 +14,13 @@
 
 namespace zep {
 
-#if ZEP_THREADS
-
 namespace {
 
 // The most that the helper checks at a time, so that it is never long behind what has arrived.
 constexpr std::size_t ahead_piece = std::size_t{1} << 20;
+// The least that the reading thread checks at a time, where it checks alone: a check has a cost to
+// start, and a pipe may bring a few kilobytes at a time.
+constexpr std::size_t least_here = std::size_t{64} << 10;
 // How far back from the end of what has arrived a cut is looked for. A character or a token is far
 // shorter; in damaged text with no place to cut there, the rest waits for the end.
 constexpr std::size_t cut_lookback = 4096;
@@ -34,6 +35,28 @@ std::size_t last_cut(const SplitCodec& codec, std::string_view text, std::size_t
 }
 
 }  // namespace
+
+void CheckAhead::check_here(std::string_view text_so_far) {
+    if (here_.codec == nullptr) {
+        const Plan plan = plan_of(mode_, shift_, direction_);
+        if (plan.codec == nullptr || plan.codec->cut == nullptr) return;
+        here_.codec = plan.codec;
+        here_.delta = plan.delta;
+    }
+    const std::size_t least = sharing_.piece != 0 ? sharing_.piece : least_here;
+    if (text_so_far.size() - here_.checked < least + 1) return;
+    const std::size_t end = last_cut(*here_.codec, text_so_far, here_.checked);
+    if (end == here_.checked) return;
+    const Verdict found = here_.codec->check(text_so_far.substr(here_.checked, end - here_.checked), here_.delta);
+    here_.verdict = here_.checked == 0 ? found : here_.codec->join(here_.verdict, found);
+    here_.checked = end;
+}
+
+Verdict CheckAhead::finish_here(std::string_view text) const {
+    return here_.codec->join(here_.verdict, here_.codec->check(text.substr(here_.checked), here_.delta));
+}
+
+#if ZEP_THREADS
 
 // The helper thread and what it shares with the reading thread.
 struct CheckAhead::Helper {
@@ -95,15 +118,24 @@ void CheckAhead::let_go() {
 
 void CheckAhead::offer_ahead(std::string_view text_so_far) {
     if (helper_ == nullptr) {
+        if (here_.codec != nullptr) {
+            check_here(text_so_far);
+            return;
+        }
         const Plan plan = plan_of(mode_, shift_, direction_);
-        // Whether the line would be shared once it is long enough.
-        if (plan.codec == nullptr || !shares(*plan.codec, sharing_, sharing_.smallest)) return;
+        if (plan.codec == nullptr) return;
+        // Whether the line would be shared once it is long enough; if not, this thread checks it.
+        if (!shares(*plan.codec, sharing_, sharing_.smallest)) {
+            check_here(text_so_far);
+            return;
+        }
         auto helper =
             std::make_unique<Helper>(*plan.codec, plan.delta, sharing_.piece != 0 ? sharing_.piece : ahead_piece);
         try {
             helper->thread.emplace([h = helper.get()] { h->run(); });
         } catch (const std::system_error&) {
-            return;  // no thread to be had: the whole text is checked at the end
+            check_here(text_so_far);  // no thread to be had
+            return;
         }
         helper_ = helper.release();
     }
@@ -154,7 +186,9 @@ struct CheckAhead::Helper {};
 
 void CheckAhead::let_go() {}
 
-void CheckAhead::offer_ahead(std::string_view) {}
+void CheckAhead::offer_ahead(std::string_view text_so_far) {
+    check_here(text_so_far);
+}
 
 void CheckAhead::hold_helper() {}
 

@@ -2,8 +2,9 @@
 // A check that begins before its text has all arrived. While the rest of a long line is still being
 // read, a helper thread checks the part already read, piece by piece, each piece ending where the
 // codec allows a cut; at the end only what is left is checked, and the verdicts are joined into the
-// one that a check of the whole text gives. Without threads, on one core, or for a short text, the
-// whole text is checked at the end.
+// one that a check of the whole text gives. Without threads or on one core, the reading thread
+// checks each piece itself as it arrives, while its bytes are still in the cache, rather than all of
+// them from memory at the end. A short text is checked at the end.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,9 @@ public:
     }
     // The verdict on the whole text, whose first bytes are those offered.
     [[nodiscard]] Verdict finish(std::string_view text) {
-        return helper_ != nullptr ? finish_ahead(text) : check_operation(mode_, shift_, direction_, text, sharing_);
+        if (helper_ != nullptr) return finish_ahead(text);
+        if (here_.checked != 0) return finish_here(text);
+        return check_operation(mode_, shift_, direction_, text, sharing_);
     }
 
 private:
@@ -46,16 +49,27 @@ private:
     // starts then: one that started only once the line was long enough would begin that far behind.
     [[nodiscard]] std::size_t start_at() const { return sharing_.smallest / 4; }
 
+    // What the reading thread has checked itself, where no helper could be had.
+    struct Here {
+        const SplitCodec* codec = nullptr;  // null until the first piece, and where there is no cut
+        std::int64_t delta = 0;
+        std::size_t checked = 0;  // the text up to here is checked...
+        Verdict verdict;          // ...with this verdict
+    };
+
     void offer_ahead(std::string_view text_so_far);
     void hold_helper();
     Verdict finish_ahead(std::string_view text);
     void let_go();
+    void check_here(std::string_view text_so_far);
+    Verdict finish_here(std::string_view text) const;
 
     OperationMode mode_;
     std::int32_t shift_;
     Direction direction_;
     Sharing sharing_;
     Helper* helper_ = nullptr;  // started once the text is long enough to share; owned
+    Here here_;
 };
 
 }  // namespace zep

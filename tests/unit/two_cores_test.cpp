@@ -12,6 +12,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "cipher/check_ahead.hpp"
 #include "cipher/code_point_shift.hpp"
@@ -122,12 +123,18 @@ TEST_P(SharedText, GivesWhatOneCoreGives) {
 // A text checked while it arrives, `step` bytes at a time, as a line reader offers it: from its own
 // buffer, which every few steps moves to a new place and overwrites the old one. What the helper
 // read after letting the bytes go would not be the text, and under the sanitizers not memory at all.
+// On one processor there is no helper, and the reading thread checks each piece as it comes.
 TEST_P(SharedText, CheckedAheadGivesWhatOneCoreGives) {
     const SharedCase& c = GetParam();
     const Verdict alone = check_operation(c.mode, c.shift, Direction::Forward, c.text, one_core);
-    for (const std::size_t step : {1u, 7u, 500u}) {
-        SCOPED_TRACE(step);
-        CheckAhead check(c.mode, c.shift, Direction::Forward, in_pieces(1));
+    const struct Restore {
+        ~Restore() { use_processors(0); }
+    } restore;
+    const std::pair<unsigned, std::size_t> runs[] = {{2, 1}, {2, 7}, {2, 500}, {1, 1}, {1, 7}, {1, 500}};
+    for (const auto& [processors, step] : runs) {
+        SCOPED_TRACE(::testing::Message() << processors << " processors, step " << step);
+        use_processors(processors);
+        CheckAhead check(c.mode, c.shift, Direction::Forward, Sharing{2, 1, false});
         auto buffer = std::make_unique<std::string>(c.text);
         for (std::size_t arrived = step, offers = 1; arrived < c.text.size(); arrived += step, ++offers) {
             check.offer({buffer->data(), arrived});
