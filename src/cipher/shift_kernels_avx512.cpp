@@ -224,6 +224,11 @@ public:
             plain = reshaped = 0;
             // The last block wrote one byte per byte and may have left its last character open.
             bool open = false;
+            // The last block (narrowed) wrote the character that its last lane starts whole, so
+            // the byte at `at` is the rest of it: a narrowed block passes it over, as it starts
+            // nothing, and any other block steps past it first. Moving `at` past it at once would
+            // make every block's load wait for what the block before holds.
+            bool written_ahead = false;
             // Blocks do not stop at the end of the chunk, so that the plain code is left only the
             // last bytes of the text.
             while (at < chunk_end && end - at >= static_cast<std::ptrdiff_t>(block + lookahead)) {
@@ -250,8 +255,12 @@ public:
                         continue;
                     }
                 }
-                if (plan_.narrow && narrow(at, input, open, out, plain, reshaped)) {
+                if (plan_.narrow && narrow(at, input, open, out, plain, reshaped, written_ahead)) {
                     open = false;
+                    continue;
+                }
+                if (written_ahead) {
+                    ++at, written_ahead = false;
                     continue;
                 }
                 const Moved moved = add_in_place(at, input);
@@ -281,6 +290,7 @@ public:
                 at = emit_characters(at, stop, end, delta_, out);
                 open = false;
             }
+            at += written_ahead;
             // A character left open is written again whole, within the room of this chunk.
             if (open) {
                 back_to_character_start(at, out);
@@ -343,10 +353,11 @@ private:
 
     // A block of ASCII and two-byte characters whose images are all ASCII, that does not start
     // inside a character open from the last block: written one byte per character, counted as
-    // plain or reshaped, and `at` moved past its last character. False, and nothing done, for any
-    // other block.
-    ZEP_AVX512 bool narrow(const unsigned char*& at, __m512i input, bool open, char*& out, int& plain,
-                           int& reshaped) const {
+    // plain or reshaped, and `at` moved past it; a character that starts in its last lane is
+    // written whole (`written_ahead`). A continuation byte at its start, the rest of such a
+    // character, starts nothing and is passed over. False, and nothing done, for any other block.
+    ZEP_AVX512 bool narrow(const unsigned char*& at, __m512i input, bool open, char*& out, int& plain, int& reshaped,
+                           bool& written_ahead) const {
         if (_mm512_cmpgt_epu8_mask(input, bytes_of(0xDF)) != 0 || (open && (at[0] & 0xC0) == 0x80)) return false;
         const __m512i next = load(at + 1);
         const Mask stays_wide =
@@ -365,7 +376,8 @@ private:
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(starts, images));
         out += count_of(starts);
         // A lead byte in the last lane takes its second byte from the next block.
-        at += block + (leads >> 63);
+        written_ahead = (leads >> 63) != 0;
+        at += block;
         return true;
     }
 
