@@ -192,6 +192,7 @@ public:
         lowest_ = bytes_of(plan_.lowest);
         single_top_ = bytes_of(plan_.single_top);
         single_span_ = bytes_of(plan_.single_top - plan_.lowest);
+        double_span_ = bytes_of(plan_.double_top - plan_.lowest);
         double_top_ = bytes_of(plan_.double_top);
         byte_delta_ = bytes_of(static_cast<int>(delta & 0xFF));
         word_delta_ = _mm512_set1_epi16(static_cast<short>(plan_.double_fits ? delta : 0));
@@ -236,11 +237,8 @@ public:
                 const __m512i input = load(at);
                 if (!narrow_all && _mm512_movepi8_mask(input) == 0) {
                     if (widen_all && within(input, double_top_)) {
-                        // Counted without a branch on it.
-                        const bool stays = within(input, single_top_);
-                        plain += stays, reshaped += !stays;
-                        out = widen(at, out);
-                        at += block, open = false;
+                        out = widen_run(at, input, chunk_end, end, out, plain, reshaped);
+                        open = false;
                         continue;
                     }
                     if (plan_.single && within(input, single_top_)) {
@@ -323,6 +321,26 @@ private:
             if (_mm512_cmpgt_epu8_mask(_mm512_sub_epi8(input, lowest_), single_span_) != 0) break;
         }
         plain += blocks;
+        return out;
+    }
+
+    // The same for blocks of ASCII whose images take one or two bytes, each widened whole: those
+    // that stay one byte a character are counted as plain without a branch on it.
+    ZEP_AVX512 char* widen_run(const unsigned char*& at, __m512i input, const unsigned char* chunk_end,
+                               const unsigned char* end, char* out, int& plain, int& reshaped) const {
+        int blocks = 0, stayed = 0;
+        for (;;) {
+            stayed += _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(input, lowest_), single_span_) == 0;
+            ++blocks;
+            out = widen(at, out);
+            at += block;
+            if (at >= chunk_end || end - at < static_cast<std::ptrdiff_t>(block + lookahead)) break;
+            _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
+            input = load(at);
+            if (_mm512_cmpgt_epu8_mask(_mm512_sub_epi8(input, lowest_), double_span_) != 0) break;
+        }
+        plain += stayed;
+        reshaped += blocks - stayed;
         return out;
     }
 
@@ -502,7 +520,7 @@ private:
     EmitPlan plan_;
     __m512i first_low_, first_high_, least_second_;
     __m512i narrow_lead_, narrow_second_;
-    __m512i lowest_, single_top_, single_span_, double_top_, byte_delta_, word_delta_;
+    __m512i lowest_, single_top_, single_span_, double_top_, double_span_, byte_delta_, word_delta_;
     __m512i lead_digits_, continuation_digits_, continuation_digit0_;
     // A move up by less than 0x781 makes every ASCII character that changes a two-byte one; any move
     // down makes every two-byte character that changes ASCII.
