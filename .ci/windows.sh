@@ -36,11 +36,14 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 wine_log=$build/wine-setup.log
 stop_wine() { wineserver -k 2>/dev/null || true; }
 trap stop_wine EXIT
-# The server and Wine's own services start now, with their output in a log, so that no test
-# waits for them or finds their messages on its standard error.
+# The prefix is made now, with Wine's output in a log, so that no test waits for it or finds its
+# messages on its standard error. wineboot returns while what it started still runs: the first
+# server is left to end with the last of those (`-w`), and then a lasting one starts for the tests.
+# A test run while the setup still ran failed now and then with status 1 and no output.
 mkdir -p "$WINEPREFIX"
-wineserver -p
 wineboot -i </dev/null >"$wine_log" 2>&1
+wineserver -w
+wineserver -p
 wine "$exe" --help </dev/null >/dev/null 2>>"$wine_log"
 echo "prefix $WINEPREFIX ready"
 
