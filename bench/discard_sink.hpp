@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "console/byte_sink.hpp"
+#include "model/byte_sink.hpp"
 
 namespace zep::bench {
 

@@ -10,9 +10,10 @@
 #include <string>
 
 #include "cipher/operations.hpp"
-#include "cipher/shift_level.hpp"
 #include "discard_sink.hpp"
 #include "sample_texts.hpp"
+#include "shift/level.hpp"
+#include "support/tuned_operations.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ namespace bench = zep::bench;
 
 constexpr std::int32_t shift = bench::safe_shift;
 constexpr Direction direction = Direction::Forward;
-constexpr zep::Sharing one_core{std::numeric_limits<std::size_t>::max(), 0, false};
+constexpr zep::Tuning one_core{std::numeric_limits<std::size_t>::max(), 0, false};
 
 using MakeText = std::string (*)(std::size_t);
 

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.hpp"
-#include "console/byte_sink.hpp"
+#include "front/command_line.hpp"
+#include "front/value_parsers.hpp"
 #include "fuzz_support.hpp"
-#include "value_parsers.hpp"
+#include "model/byte_sink.hpp"
 
 namespace {
 

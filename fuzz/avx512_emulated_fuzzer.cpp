@@ -10,10 +10,10 @@
 #include <string_view>
 
 #include "avx512_emulated.hpp"
-#include "cipher/code_point_shift.hpp"
 #include "cipher/operations.hpp"
-#include "cipher/shift_kernels.hpp"
 #include "fuzz_support.hpp"
+#include "model/code_point_shift.hpp"
+#include "shift/kernels.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input input(data, size);

@@ -11,12 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "cipher/code_point_shift.hpp"
 #include "cipher/operations.hpp"
-#include "cipher/shift_level.hpp"
-#include "cipher/utf8.hpp"
 #include "fuzz_support.hpp"
+#include "model/code_point_shift.hpp"
+#include "model/utf8.hpp"
+#include "shift/level.hpp"
 #include "support/code_point_lists.hpp"
+#include "texts/fixed_texts.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "cipher/operations.hpp"
-#include "cipher/shift_level.hpp"
 #include "fuzz_support.hpp"
+#include "shift/level.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input input(data, size);

@@ -13,10 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "cipher/check_ahead.hpp"
 #include "cipher/operations.hpp"
-#include "cipher/shift_level.hpp"
-#include "console/byte_sink.hpp"
+#include "model/byte_sink.hpp"
+#include "shift/level.hpp"
+#include "splitting/check_ahead.hpp"
+#include "support/tuned_operations.hpp"
 
 namespace fuzz {
 
@@ -108,10 +109,10 @@ private:
 // bytes at a time.
 inline void compare_shared(zep::OperationMode mode, std::int32_t shift, zep::Direction direction, std::string_view text,
                            const zep::Verdict& verdict, std::string_view output) {
-    const zep::Sharing sharing{2, 1 + text.size() % 16, true};
+    const zep::Tuning sharing{2, 1 + text.size() % 16, true};
     const zep::Verdict shared = zep::check_operation(mode, shift, direction, text, sharing);
     FUZZ_CHECK(shared.error == verdict.error);
-    zep::CheckAhead ahead(mode, shift, direction, sharing);
+    zep::CheckAhead ahead(zep::route_of(mode, shift, direction), sharing);
     const std::size_t step = 1 + text.size() % 13;
     for (std::size_t arrived = step; arrived < text.size(); arrived += step) ahead.offer(text.substr(0, arrived));
     const zep::Verdict checked_ahead = ahead.finish(text);

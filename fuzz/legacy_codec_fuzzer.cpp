@@ -12,10 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "cipher/legacy_codec.hpp"
 #include "cipher/operations.hpp"
 #include "fuzz_support.hpp"
+#include "model/legacy_codec.hpp"
 #include "support/token_lists.hpp"
+#include "texts/fixed_texts.hpp"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <utility>
 
 #include "cipher/operations.hpp"
-#include "console/byte_sink.hpp"
-#include "console/streams.hpp"
+#include "front/menu.hpp"
+#include "front/value_parsers.hpp"
 #include "fuzz_support.hpp"
-#include "menu/menu.hpp"
-#include "value_parsers.hpp"
+#include "model/byte_sink.hpp"
+#include "platform/streams.hpp"
 
 namespace {
 

@@ -3,21 +3,19 @@
 
 #include <new>
 
-#include "cipher/two_cores.hpp"
-#include "command_line.hpp"
-#include "console/arguments.hpp"
-#include "console/fault_report.hpp"
-#include "console/streams.hpp"
-#include "console/system_io.hpp"
-#include "menu/menu.hpp"
+#include "front/command_line.hpp"
+#include "front/menu.hpp"
+#include "platform/arguments.hpp"
+#include "platform/fault_report.hpp"
+#include "platform/streams.hpp"
+#include "platform/system_io.hpp"
+#include "texts/fixed_texts.hpp"
 
 namespace zep {
 namespace {
 
 int run(const ProgramArguments& arguments) {
     prepare_standard_streams();
-    // A process held to one processor gains nothing from a second thread, and pays for it.
-    use_processors(allowed_processors());
     try {
         OutputStream out(StandardStream::Output);
         int status = 0;

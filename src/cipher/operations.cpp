@@ -1,9 +1,12 @@
 #include "cipher/operations.hpp"
 
-#include "cipher/code_point_shift.hpp"
-#include "cipher/legacy_codec.hpp"
-#include "cipher/two_cores.hpp"
-#include "cipher/white_space.hpp"
+#include "cipher/routes.hpp"
+#include "model/blank.hpp"
+#include "model/code_point_shift.hpp"
+#include "model/legacy_codec.hpp"
+#include "splitting/check_ahead.hpp"
+#include "splitting/split_text.hpp"
+#include "texts/fixed_texts.hpp"
 
 namespace zep {
 namespace {
@@ -19,7 +22,7 @@ std::size_t cut_anywhere(std::string_view, std::size_t near) {
 }
 
 std::size_t cut_at_white_space(std::string_view text, std::size_t near) {
-    while (near < text.size() && !is_white_space(static_cast<unsigned char>(text[near]))) ++near;
+    while (near < text.size() && !is_blank(static_cast<unsigned char>(text[near]))) ++near;
     return near;
 }
 
@@ -64,10 +67,7 @@ constexpr SplitCodec decode_codec{
 
 }  // namespace
 
-// Encrypt always moves up and Decrypt always down, whatever the direction; the legacy modes move
-// in the caller's direction to encrypt and the opposite way to decrypt, so that one direction
-// serves both.
-Plan plan_of(OperationMode mode, std::int32_t shift, Direction direction) {
+Route route_of(OperationMode mode, std::int32_t shift, Direction direction) {
     switch (mode) {
         case OperationMode::Encrypt: return {&shift_codec, shift_delta(shift, Direction::Forward)};
         case OperationMode::Decrypt: return {&shift_codec, shift_delta(shift, Direction::Backward)};
@@ -77,30 +77,48 @@ Plan plan_of(OperationMode mode, std::int32_t shift, Direction direction) {
     return {nullptr, 0};
 }
 
-bool mode_requires_direction(OperationMode mode) {
-    return mode == OperationMode::LegacyEncrypt || mode == OperationMode::LegacyDecrypt;
-}
-
-Verdict check_operation(OperationMode mode, std::int32_t shift, Direction direction, std::string_view payload,
-                        const Sharing& sharing) {
-    const Plan plan = plan_of(mode, shift, direction);
-    if (plan.codec == nullptr) return {messages::unknown_mode, 0};
-    return check_on_two_cores(*plan.codec, payload, plan.delta, sharing);
+Verdict check_operation(OperationMode mode, std::int32_t shift, Direction direction, std::string_view payload) {
+    const Route route = route_of(mode, shift, direction);
+    if (route.codec == nullptr) return {messages::unknown_mode, 0};
+    return check_split(*route.codec, payload, route.delta);
 }
 
 void emit_operation(OperationMode mode, std::int32_t shift, Direction direction, std::string_view payload,
-                    ByteSink& sink, const Sharing& sharing) {
-    const Plan plan = plan_of(mode, shift, direction);
-    if (plan.codec != nullptr) emit_on_two_cores(*plan.codec, payload, plan.delta, sink, sharing);
+                    ByteSink& sink) {
+    const Route route = route_of(mode, shift, direction);
+    if (route.codec != nullptr) emit_split(*route.codec, payload, route.delta, sink);
 }
 
-OperationResult execute_operation(OperationMode mode, std::int32_t shift, Direction direction, std::string_view payload,
-                                  const Sharing& sharing) {
-    const Verdict verdict = check_operation(mode, shift, direction, payload, sharing);
+OperationResult execute_operation(OperationMode mode, std::int32_t shift, Direction direction,
+                                  std::string_view payload) {
+    const Verdict verdict = check_operation(mode, shift, direction, payload);
     if (!verdict.ok()) return {false, {}, std::string(verdict.error)};
     StringSink sink(verdict.output_size);
-    emit_operation(mode, shift, direction, payload, sink, sharing);
+    emit_operation(mode, shift, direction, payload, sink);
     return {true, sink.take(), {}};
+}
+
+LineCheck::LineCheck(OperationMode mode, std::int32_t shift, Direction direction)
+    : mode_(mode), shift_(shift), direction_(direction) {}
+
+LineCheck::~LineCheck() = default;
+
+void LineCheck::growing(std::string_view line_so_far) {
+    if (ahead_ == nullptr) {
+        const Route route = route_of(mode_, shift_, direction_);
+        if (route.codec == nullptr) return;
+        ahead_ = std::make_unique<CheckAhead>(route);
+    }
+    ahead_->offer(line_so_far);
+}
+
+void LineCheck::moving() {
+    if (ahead_ != nullptr) ahead_->hold();
+}
+
+Verdict LineCheck::verdict(std::string_view line) {
+    if (ahead_ != nullptr) return ahead_->finish(line);
+    return check_operation(mode_, shift_, direction_, line);
 }
 
 }  // namespace zep

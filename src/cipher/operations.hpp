@@ -1,65 +1,54 @@
 #pragma once
-// The operation model shared by both front ends, and the dispatch from a mode to its codec.
+// The front door of the cipher, through which both front ends run an operation: the mode, the shift
+// and the direction choose the codec and its move; texts long enough are split between two threads
+// behind this door, which says nothing of how.
 
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 
-#include "console/byte_sink.hpp"
+#include "model/byte_sink.hpp"
+#include "model/operation.hpp"
+#include "platform/streams.hpp"
 
 namespace zep {
-
-enum class OperationMode : std::int32_t { Encrypt = 0, Decrypt = 1, LegacyEncrypt = 2, LegacyDecrypt = 3 };
-
-enum class Direction : std::int32_t { Forward = 0, Backward = 1 };
-
-// A successful result has an empty `error`; a failed one has an empty `output` and one fixed message.
-struct OperationResult {
-    bool success = false;
-    std::string output;
-    std::string error;
-};
-
-// The outcome of checking an operation before any of its output is produced.
-struct Verdict {
-    std::string_view error;       // empty when the operation will succeed
-    std::size_t output_size = 0;  // exact size of the output, valid on success
-
-    [[nodiscard]] bool ok() const { return error.empty(); }
-};
-
-// The signed move that `shift` makes in `direction`: up for Forward, down for Backward. Computed
-// in 64 bits, so that no 32-bit shift overflows in either direction.
-[[nodiscard]] constexpr std::int64_t shift_delta(std::int32_t shift, Direction direction) {
-    return direction == Direction::Backward ? -static_cast<std::int64_t>(shift) : static_cast<std::int64_t>(shift);
-}
-
-// True exactly for the two legacy modes, which need an explicit direction.
-[[nodiscard]] bool mode_requires_direction(OperationMode mode);
-
-// How a large text is shared out between two cores (two_cores.hpp). The defaults suit the program;
-// tests share small texts.
-struct Sharing {
-    std::size_t smallest = std::size_t{4} << 20;  // shorter texts run on one core
-    std::size_t piece = 0;                        // bytes emitted, or checked ahead, at a time; 0: the default
-    bool even_on_one_core = false;
-};
 
 // An operation in two steps, the way the front ends run it: `check_operation` reads the whole
 // payload and decides success or the failure message; only after a successful check may
 // `emit_operation` write the output, in pieces, to a sink. Nothing partial ever reaches the sink
 // of a failing operation, because a failing operation is never emitted.
 [[nodiscard]] Verdict check_operation(OperationMode mode, std::int32_t shift, Direction direction,
-                                      std::string_view payload, const Sharing& sharing = {});
+                                      std::string_view payload);
 void emit_operation(OperationMode mode, std::int32_t shift, Direction direction, std::string_view payload,
-                    ByteSink& sink, const Sharing& sharing = {});
+                    ByteSink& sink);
 
 // Check and emit into a string: the whole result at once, for callers that want it in memory.
 [[nodiscard]] OperationResult execute_operation(OperationMode mode, std::int32_t shift, Direction direction,
-                                                std::string_view payload, const Sharing& sharing = {});
+                                                std::string_view payload);
 
-namespace messages {
-inline constexpr std::string_view unknown_mode = "未知操作模式。";
-}  // namespace messages
+class CheckAhead;
+
+// A line checked for an operation while it is still being read: passed to LineReader::read_line as
+// its watcher, it begins on a long line before the line has all arrived; `verdict` then gives what
+// check_operation gives for the whole line.
+class LineCheck final : public LineWatcher {
+public:
+    LineCheck(OperationMode mode, std::int32_t shift, Direction direction);
+    ~LineCheck();
+    LineCheck(const LineCheck&) = delete;
+    LineCheck& operator=(const LineCheck&) = delete;
+
+    // The verdict on the whole line, whose first bytes are those the watcher saw.
+    [[nodiscard]] Verdict verdict(std::string_view line);
+
+private:
+    void growing(std::string_view line_so_far) override;
+    void moving() override;
+
+    OperationMode mode_;
+    std::int32_t shift_;
+    Direction direction_;
+    std::unique_ptr<CheckAhead> ahead_;  // from the first time the line outgrows one read
+};
 
 }  // namespace zep

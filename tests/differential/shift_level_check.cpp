@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cipher/operations.hpp"
-#include "cipher/shift_level.hpp"
+#include "shift/level.hpp"
 #include "shift_cases.hpp"
 #include "shift_reference.hpp"
 

@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cipher/code_point_shift.hpp"
 #include "cipher/operations.hpp"
+#include "model/code_point_shift.hpp"
+#include "texts/fixed_texts.hpp"
 
 namespace zep::reference {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cipher/operations.hpp"
+#include "model/operation.hpp"
 
 namespace zep {
 

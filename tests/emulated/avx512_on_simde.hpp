@@ -19,13 +19,14 @@
 
 // Every project header that the kernels include and that is not theirs alone, so that it is read
 // without the renaming.
-#include "cipher/code_point_shift.hpp"
-#include "cipher/emit_plan.hpp"
-#include "cipher/force_inline.hpp"
-#include "cipher/lead_byte_tables.hpp"
-#include "cipher/shift_kernels.hpp"
-#include "cipher/shift_windows.hpp"
-#include "cipher/utf8_error_tables.hpp"
+#include "model/code_point_shift.hpp"
+#include "model/force_inline.hpp"
+#include "shift/kernels.hpp"
+#include "shift/tables/code_point_bounds.hpp"
+#include "shift/tables/emit_plan.hpp"
+#include "shift/tables/lead_byte_tables.hpp"
+#include "shift/tables/utf8_error_tables.hpp"
+#include "texts/fixed_texts.hpp"
 
 namespace zep::emulated {
 

@@ -10,7 +10,7 @@
 
 #include "avx512_emulated.hpp"
 #include "cipher/operations.hpp"
-#include "cipher/shift_kernels.hpp"
+#include "shift/kernels.hpp"
 #include "shift_cases.hpp"
 #include "shift_reference.hpp"
 

@@ -5,4 +5,4 @@
 // Renames what the kernels' source uses; nothing included after it but that source.
 #include "avx512_on_simde.hpp"
 
-#include "cipher/shift_kernels_avx512.cpp"
+#include "shift/avx512/kernels.cpp"

@@ -16,9 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cipher/code_point_shift.hpp"
 #include "cipher/operations.hpp"
+#include "model/code_point_shift.hpp"
 #include "support/code_point_lists.hpp"
+#include "texts/fixed_texts.hpp"
 
 namespace {
 

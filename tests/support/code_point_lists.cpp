@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "cipher/code_point_shift.hpp"
-#include "cipher/utf8.hpp"
+#include "model/code_point_shift.hpp"
+#include "model/utf8.hpp"
+#include "texts/fixed_texts.hpp"
 
 namespace zep {
 

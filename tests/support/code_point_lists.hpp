@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cipher/operations.hpp"
+#include "model/operation.hpp"
 
 namespace zep {
 

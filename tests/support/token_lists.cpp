@@ -1,7 +1,8 @@
 #include "support/token_lists.hpp"
 
-#include "cipher/legacy_codec.hpp"
-#include "cipher/white_space.hpp"
+#include "model/blank.hpp"
+#include "model/legacy_codec.hpp"
+#include "texts/fixed_texts.hpp"
 
 namespace zep {
 namespace {
@@ -11,7 +12,7 @@ OperationResult failure(std::string_view message) {
 }
 
 bool is_white_space_char(char byte) {
-    return is_white_space(static_cast<unsigned char>(byte));
+    return is_blank(static_cast<unsigned char>(byte));
 }
 
 }  // namespace

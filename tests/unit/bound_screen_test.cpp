@@ -1,11 +1,11 @@
-#include "cipher/bound_screen.hpp"
+#include "shift/tables/bound_screen.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "cipher/utf8.hpp"
+#include "model/utf8.hpp"
 
 namespace zep {
 namespace {

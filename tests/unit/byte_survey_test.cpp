@@ -1,6 +1,6 @@
 // The encoder's pass over the bytes against a plain count: range and digits of the moved tokens.
 
-#include "cipher/byte_survey.hpp"
+#include "legacy/byte_survey.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
-#include "cipher/code_point_shift.hpp"
+#include "model/code_point_shift.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "cipher/utf8.hpp"
+#include "model/utf8.hpp"
 #include "operation_case.hpp"
 #include "support/code_point_lists.hpp"
+#include "texts/fixed_texts.hpp"
 
 namespace zep {
 namespace {

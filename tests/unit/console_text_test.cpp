@@ -1,4 +1,4 @@
-#include "console/console_text.hpp"
+#include "platform/console_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cipher/code_point_shift.hpp"
-#include "cipher/legacy_codec.hpp"
-#include "cipher/shift_level.hpp"
+#include "model/code_point_shift.hpp"
+#include "model/legacy_codec.hpp"
 #include "random_texts.hpp"
+#include "shift/level.hpp"
 #include "shift_cases.hpp"
 #include "shift_reference.hpp"
 #include "support/token_lists.hpp"

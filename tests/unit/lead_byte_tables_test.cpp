@@ -1,11 +1,11 @@
-#include "cipher/lead_byte_tables.hpp"
+#include "shift/tables/lead_byte_tables.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
 
-#include "cipher/utf8.hpp"
+#include "model/utf8.hpp"
 
 namespace zep {
 namespace {

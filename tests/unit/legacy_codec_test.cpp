@@ -1,7 +1,8 @@
-#include "cipher/legacy_codec.hpp"
+#include "model/legacy_codec.hpp"
 
 #include "operation_case.hpp"
 #include "support/token_lists.hpp"
+#include "texts/fixed_texts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/streams.hpp"
+#include "platform/streams.hpp"
 
 namespace zep {
 namespace {

@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "cipher/code_point_shift.hpp"
+#include "model/code_point_shift.hpp"
 #include "operation_case.hpp"
+#include "texts/fixed_texts.hpp"
 
 namespace zep {
 namespace {

@@ -8,7 +8,7 @@
 #include <sched.h>
 #endif
 
-#include "console/system_io.hpp"
+#include "platform/system_io.hpp"
 
 namespace zep {
 namespace {

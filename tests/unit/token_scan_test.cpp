@@ -1,7 +1,7 @@
 // The block passes over legacy token text against the plain reading of it: the check of the
 // text (regular, count, whether every moved value fits) and the bytes that decoding writes.
 
-#include "cipher/token_scan.hpp"
+#include "legacy/token_scan.hpp"
 
 #include <gtest/gtest.h>
 

@@ -14,23 +14,25 @@
 #include <string>
 #include <utility>
 
-#include "cipher/check_ahead.hpp"
-#include "cipher/code_point_shift.hpp"
+#include "model/code_point_shift.hpp"
+#include "splitting/check_ahead.hpp"
 #if ZEP_THREADS
 #include <optional>
 #include <thread>
 
-#include "cipher/helper_thread.hpp"
+#include "splitting/helper_thread.hpp"
 #endif
-#include "cipher/legacy_codec.hpp"
 #include "cipher/operations.hpp"
+#include "model/legacy_codec.hpp"
+#include "support/tuned_operations.hpp"
+#include "texts/fixed_texts.hpp"
 
 namespace zep {
 namespace {
 
-constexpr Sharing one_core{std::numeric_limits<std::size_t>::max(), 0, false};
+constexpr Tuning one_core{std::numeric_limits<std::size_t>::max(), 0, false};
 
-Sharing in_pieces(std::size_t piece) {
+Tuning in_pieces(std::size_t piece) {
     return {2, piece, true};
 }
 
@@ -134,7 +136,7 @@ TEST_P(SharedText, CheckedAheadGivesWhatOneCoreGives) {
     for (const auto& [processors, step] : runs) {
         SCOPED_TRACE(::testing::Message() << processors << " processors, step " << step);
         use_processors(processors);
-        CheckAhead check(c.mode, c.shift, Direction::Forward, Sharing{2, 1, false});
+        CheckAhead check(route_of(c.mode, c.shift, Direction::Forward), Tuning{2, 1, false});
         auto buffer = std::make_unique<std::string>(c.text);
         for (std::size_t arrived = step, offers = 1; arrived < c.text.size(); arrived += step, ++offers) {
             check.offer({buffer->data(), arrived});
@@ -154,7 +156,7 @@ TEST_P(SharedText, CheckedAheadGivesWhatOneCoreGives) {
 // Legacy encryption's parts are joined by a space, which a part without bytes (and so without
 // tokens) does not get.
 TEST(TwoCores, LegacyEncryptionCountsOneSpaceBetweenParts) {
-    const SplitCodec& codec = *plan_of(OperationMode::LegacyEncrypt, 0, Direction::Forward).codec;
+    const SplitCodec& codec = *route_of(OperationMode::LegacyEncrypt, 0, Direction::Forward).codec;
     const struct {
         std::string_view first, second;
     } cases[] = {{"a", "b"}, {"ab", {"\0", 1}}, {"", "ab"}, {"ab", ""}, {"", ""}};
@@ -171,15 +173,15 @@ TEST(TwoCores, SharesOnlyWithTwoProcessorsToUse) {
     const struct Restore {
         ~Restore() { use_processors(0); }
     } restore;
-    const SplitCodec& codec = *plan_of(OperationMode::Encrypt, 3, Direction::Forward).codec;
-    const Sharing by_default;
+    const SplitCodec& codec = *route_of(OperationMode::Encrypt, 3, Direction::Forward).codec;
+    const Tuning by_default;
     const std::size_t large = by_default.smallest;
     use_processors(1);
-    EXPECT_FALSE(shares(codec, by_default, large));
-    EXPECT_TRUE(shares(codec, in_pieces(4096), large)) << "tests may still share on one";
+    EXPECT_FALSE(splits(codec, by_default, large));
+    EXPECT_TRUE(splits(codec, in_pieces(4096), large)) << "tests may still share on one";
     use_processors(2);
-    EXPECT_TRUE(shares(codec, by_default, large));
-    EXPECT_FALSE(shares(codec, by_default, large - 1));
+    EXPECT_TRUE(splits(codec, by_default, large));
+    EXPECT_FALSE(splits(codec, by_default, large - 1));
 }
 
 // A check left unfinished, as when the reading fails, lets its helper go: the text is overwritten
@@ -189,7 +191,7 @@ TEST(TwoCores, UnfinishedCheckAheadLetsTheTextGo) {
         SCOPED_TRACE(offered);
         auto text = std::make_unique<std::string>(mixed_text(20000, 7));
         {
-            CheckAhead check(OperationMode::Encrypt, 3, Direction::Forward, in_pieces(1));
+            CheckAhead check(route_of(OperationMode::Encrypt, 3, Direction::Forward), in_pieces(1));
             if (offered != 0) check.offer(std::string_view(*text).substr(0, offered));
         }
         text->assign(text->size(), '\0');

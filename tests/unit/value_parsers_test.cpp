@@ -1,4 +1,4 @@
-#include "value_parsers.hpp"
+#include "front/value_parsers.hpp"
 
 #include <gtest/gtest.h>
 

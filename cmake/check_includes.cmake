@@ -1,0 +1,32 @@
+# Fails when a file of one layer includes a header of a layer that it may not use. Run by the build
+# for each layer (layers.cmake), so that an include that runs the wrong way stops the build.
+#   cmake -DLAYER=<name> -DALLOWED=<a|b> -DFILES=<f1|f2> -DSTAMP=<file> -P check_includes.cmake
+cmake_minimum_required(VERSION 3.20)
+string(REPLACE "|" ";" FILES "${FILES}")
+string(REPLACE "|" ";" ALLOWED "${ALLOWED}")
+list(REMOVE_ITEM ALLOWED "")
+set(faults "")
+foreach(file IN LISTS FILES)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+    get_filename_component(folder "${file}" DIRECTORY)
+    if(header MATCHES "^([^/]+)/")
+      set(layer "${CMAKE_MATCH_1}")
+    elseif(EXISTS "${folder}/${header}")
+      set(layer "${LAYER}")  # a header beside the file
+    else()
+      set(layer "${header}")  # one the build generates, allowed by name
+    endif()
+    if(NOT layer STREQUAL LAYER AND NOT layer IN_LIST ALLOWED)
+      string(APPEND faults "\n  ${file}: #include \"${header}\"")
+    endif()
+  endforeach()
+endforeach()
+if(faults)
+  string(REPLACE ";" ", " allowed "${ALLOWED}")
+  message(FATAL_ERROR "The layer '${LAYER}' may include only its own headers and those of: ${allowed}.${faults}")
+endif()
+get_filename_component(stamp_folder "${STAMP}" DIRECTORY)
+file(MAKE_DIRECTORY "${stamp_folder}")
+file(TOUCH "${STAMP}")

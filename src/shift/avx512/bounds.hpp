@@ -1,0 +1,79 @@
+#pragma once
+// The code-point bounds of shift_windows.hpp tested on all the bytes of every character in a block
+// of 64, without decoding: "this character is X or above" for each bound, and membership of the
+// sets that a list of bounds describes. Bytes compare as unsigned; each answer is a mask of lanes.
+// The checker needs this only for the few characters that their first two bytes leave undecided
+// (lead_byte_tables.hpp).
+
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+
+#include "shift/avx512/bytes.hpp"
+#include "shift/tables/code_point_bounds.hpp"
+
+namespace zep::avx512 {
+
+// A ByteBound ready for comparing.
+struct VectorBound {
+    std::size_t depth;
+    __m512i above[4];  // a byte above this is above the bound at that depth
+    __m512i reached;   // the last byte that matters reaches the bound when above this
+};
+
+ZEP_AVX512 inline VectorBound vector_bound(std::uint32_t code_point) {
+    const ByteBound bound = byte_bound(code_point);
+    VectorBound vector{};
+    vector.depth = bound.depth;
+    for (std::size_t i = 0; i < bound.depth; ++i) vector.above[i] = bytes_of(bound.bytes[i]);
+    // The last byte that matters is above 0 for a bound of one byte and above 0x80 for a longer one.
+    vector.reached = bytes_of(bound.bytes[bound.depth - 1] - 1);
+    return vector;
+}
+
+// The bytes from each position on, to the fourth.
+struct Window {
+    __m512i at[4];
+};
+
+ZEP_AVX512 inline Mask above(__m512i bytes, __m512i bound) {
+    return _mm512_cmpgt_epu8_mask(bytes, bound);
+}
+
+ZEP_AVX512 inline Mask equal(__m512i bytes, __m512i bound) {
+    return _mm512_cmpeq_epi8_mask(bytes, bound);
+}
+
+// The lanes where the character that starts there is the bound's code point or above.
+// Meaningless on continuation bytes.
+ZEP_AVX512 inline Mask reaches(const VectorBound& bound, const Window& window) {
+    // From the last byte that matters back to the lead: above, or equal and the rest reaches.
+    Mask reached = above(window.at[bound.depth - 1], bound.reached);
+    for (std::size_t i = bound.depth - 1; i-- > 0;) {
+        reached = above(window.at[i], bound.above[i]) | (equal(window.at[i], bound.above[i]) & reached);
+    }
+    return reached;
+}
+
+struct VectorSet {
+    bool at_zero;
+    std::size_t count;
+    VectorBound flips[std::tuple_size_v<decltype(CodePointSet::flips)>];
+};
+
+ZEP_AVX512 inline VectorSet vector_set(const CodePointSet& set) {
+    VectorSet vector{};
+    vector.at_zero = set.at_zero;
+    vector.count = set.count;
+    for (std::size_t i = 0; i < set.count; ++i) vector.flips[i] = vector_bound(set.flips[i]);
+    return vector;
+}
+
+// The lanes where the character that starts there belongs to the set.
+ZEP_AVX512 inline Mask members(const VectorSet& set, const Window& window) {
+    Mask result = set.at_zero ? ~Mask{0} : 0;
+    for (std::size_t i = 0; i < set.count; ++i) result ^= reaches(set.flips[i], window);
+    return result;
+}
+
+}  // namespace zep::avx512
