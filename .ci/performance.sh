@@ -15,6 +15,7 @@ cmake --build --preset release -j 2
 # Only the small size of each micro-benchmark, long enough to see that each runs.
 build/release/bench/micro_benchmarks --benchmark_filter='/65536$' --benchmark_min_time=0.01
 
-# The chart of a quick run goes to the build tree, not over the one in docs/.
+# The chart and the record of a quick run go to the build tree, not over the one in docs/ nor
+# among the records of full runs in bench/results/.
 /usr/bin/python3 bench/run_benchmarks.py --quick --exe build/release/main --floor build/release/bench/floor_copy \
-    --chart build/release/performance-quick.png
+    --chart build/release/performance-quick.png --results build/release/bench-results

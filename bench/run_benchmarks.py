@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Whole-program benchmark: runs the program and the programs it is compared with on generated
 workloads, a round of each in turn, judges the targets, and prints a markdown table of the ratios; a
-full run also draws them into a chart. Every output is checked byte for byte, so a fast wrong answer fails.
+full run also draws them into a chart and keeps its record in a file of its own under bench/results/.
+Every output is checked byte for byte, so a fast wrong answer fails.
 
     /usr/bin/python3 bench/run_benchmarks.py --exe build/release/main --floor build/release/bench/floor_copy
 
 --quick runs small sizes once to check that everything works and every output is right; it judges
-no target, and draws a chart only where --chart names one and matplotlib is there, so it never
-replaces the chart of a full run in docs/. Exit status: 0, or 1 when an output
-or exit status was wrong (or, with --require-targets, a target was missed)."""
+no target, and draws a chart only where --chart names one and matplotlib is there, and writes a
+record only where --results names a directory, so it never replaces the chart of a full run in
+docs/ nor adds to the records in bench/results/. Exit status: 0, or 1 when an output or exit status
+was wrong, the record could not be written (or, with --require-targets, a target was missed)."""
 
 from __future__ import annotations
 
@@ -23,13 +25,14 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # leave no cache files in the source tree
-from whole_program import report, runner, works  # noqa: E402
+from whole_program import records, report, runner, works  # noqa: E402
 
 FULL = works.Sizes(text=32 << 20, legacy=16 << 20, large=(256 << 20, 1 << 30), commands=1_000_000, runs=3,
                    large_runs=3, cli_runs=200)
 QUICK = works.Sizes(text=256 << 10, legacy=64 << 10, large=(1 << 20, 4 << 20), commands=2_000, runs=1,
                     large_runs=1, cli_runs=5)
 CHART = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs", "performance.png")
+RESULTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "results")
 
 
 def parse_arguments() -> argparse.Namespace:
@@ -45,6 +48,8 @@ def parse_arguments() -> argparse.Namespace:
                         help="run only these workloads: " + ", ".join(works.KEYS))
     parser.add_argument("--chart", help="where to draw the chart (a full run: default docs/performance.png; a quick "
                         "run draws one only here)")
+    parser.add_argument("--results", help="the directory that keeps a record of the run, a file named by its start "
+                        "and the commit (a full run: default bench/results/; a quick run writes one only here)")
     parser.add_argument("--tmpdir", help="where to put the inputs and outputs (default /dev/shm when there is "
                         "room, else the system's temporary directory)")
     parser.add_argument("--require-targets", action="store_true", help="exit 1 when a target is missed")
@@ -68,9 +73,11 @@ def commit() -> str:
         here = os.path.dirname(os.path.abspath(__file__))
         head = subprocess.run(["git", "-C", here, "rev-parse", "--short", "HEAD"], capture_output=True, text=True,
                               check=True).stdout.strip()
-        # The documents, this run's chart among them, are no part of what is measured.
+        # The documents, this run's chart among them, and the records of runs are no part of what is
+        # measured.
         dirty = subprocess.run(["git", "-C", here, "status", "--porcelain", "--untracked-files=no", "--",
-                                ":(top,exclude)docs"], capture_output=True, text=True, check=True).stdout.strip()
+                                ":(top,exclude)docs", ":(top,exclude)bench/results"], capture_output=True, text=True,
+                               check=True).stdout.strip()
         return head + (" with changes" if dirty else "")
     except (OSError, subprocess.CalledProcessError):
         return "unknown commit"
@@ -139,6 +146,8 @@ def main() -> int:
                         args.runs or sizes.large_runs, args.cli_runs or sizes.cli_runs)
     programs = works.Programs(os.path.abspath(args.exe), os.path.abspath(args.floor),
                               os.path.abspath(args.previous) if args.previous else None)
+    records_directory = args.results or (None if args.quick else RESULTS)
+    started_at = datetime.datetime.now(datetime.timezone.utc)
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="zep-bench-", dir=temporary_root(args.tmpdir, sizes)) as directory:
         results, errors = [], []
@@ -148,15 +157,18 @@ def main() -> int:
             results += group_results
             errors += group_errors
     judged = report.judge(results)
-    heading = (f"{datetime.date.today()}, source tree at {commit()}; {machine()}; "
-               f"rounds: {sizes.runs} of each workload, {sizes.large_runs} of the largest lines, {sizes.cli_runs} of "
-               f"the command-line call, each count above one rounded up to a whole number of rotations of the "
-               f"programs' order, a round of each workload in turn; medians of wall time, a ratio of two "
-               f"programs' times the median of the rounds' ratios, the growth of the time per byte from each "
-               f"program's least time, peak RSS the largest seen")
-    print(heading + f"; the run took {time.monotonic() - started:.0f} s.")
+    seconds = time.monotonic() - started
+    tree = commit()
+    method = (f"rounds: {sizes.runs} of each workload, {sizes.large_runs} of the largest lines, {sizes.cli_runs} of "
+              f"the command-line call, each count above one rounded up to a whole number of rotations of the "
+              f"programs' order, a round of each workload in turn; medians of wall time, a ratio of two "
+              f"programs' times the median of the rounds' ratios, the growth of the time per byte from each "
+              f"program's least time, peak RSS the largest seen")
+    heading = f"{datetime.date.today()}, source tree at {tree}; {machine()}; {method}"
+    table = report.markdown(report.rows(judged, with_results=not args.quick))
+    print(heading + f"; the run took {seconds:.0f} s.")
     print()
-    print(report.markdown(report.rows(judged, with_results=not args.quick)))
+    print(table)
     print()
     for error in dict.fromkeys(errors):
         print(f"WRONG ({errors.count(error)}x): {error}")
@@ -168,10 +180,21 @@ def main() -> int:
         print(f"chart: {os.path.relpath(chart_path)}")
     failed = sum(not j.passed for j in judged)
     if args.quick:
-        print(f"quick run: {'outputs all correct' if not errors else f'{len(errors)} wrong'}; targets not judged")
+        outcome = f"quick run: {'outputs all correct' if not errors else f'{len(errors)} wrong'}; targets not judged"
     else:
-        print(f"targets: {len(judged) - failed} of {len(judged)} met")
-    return 1 if errors or (args.require_targets and failed) else 0
+        outcome = f"targets: {len(judged) - failed} of {len(judged)} met"
+    print(outcome)
+    unwritten = False
+    if records_directory is not None:
+        command = " ".join(["bench/run_benchmarks.py", *sys.argv[1:]])
+        text = records.record(started_at, seconds, tree, machine(), command, method, table, outcome, errors)
+        try:
+            path = records.write(records_directory, records.file_name(started_at, tree), text)
+            print(f"record: {os.path.relpath(path)}")
+        except OSError as error:
+            print(f"the record of this run could not be written: {error}", file=sys.stderr)
+            unwritten = True
+    return 1 if errors or unwritten or (args.require_targets and failed) else 0
 
 
 if __name__ == "__main__":
