@@ -62,7 +62,7 @@ echo "$sample"
 [ "$(zep --mode 解密 --shift 3 --text "$sample")" = "你好, Hello" ] || fail "decrypting did not restore the text"
 # The prompts end without a line feed, so the result follows the last of them on its line.
 [ "$(printf '加密\n3\nHello\nexit\n' | zep | grep -c ' 结果: Khoor$')" -eq 1 ] || fail "the menu did not encrypt"
-# A static program needs no shared library at all, libc included.
+# The package's program shares the C library only; the C++ and GCC runtimes are linked in.
 shlibdeps_dir=$(mktemp -d)
 mkdir "$shlibdeps_dir/debian" && touch "$shlibdeps_dir/debian/control"
 depends=$(cd "$shlibdeps_dir" && dpkg-shlibdeps -O /usr/bin/zep 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
@@ -151,7 +151,7 @@ for path in "${shipped[@]}"; do
   case $path in
     /. | /usr | /usr/bin | /usr/share | /usr/share/doc | /usr/share/man | /usr/share/man/man1 | \
       /usr/share/man/zh_CN | /usr/share/man/zh_CN/man1 | /usr/share/bash-completion | \
-      /usr/share/bash-completion/completions | /usr/share/lintian | /usr/share/lintian/overrides) ;;
+      /usr/share/bash-completion/completions) ;;
     *) [ ! -e "$path" ] && [ ! -L "$path" ] || left+=("$path") ;;
   esac
 done
@@ -176,10 +176,9 @@ rm -rf "$prefix"
 echo "bin/zep, both manual pages, the completion and the documents"
 
 step "lintian"
-# lintian exits non-zero on an error; the informational tags are shown too. The override and its
-# reason are listed apart, since lintian fails a run that shows an overridden error.
+# lintian exits non-zero on an error; the warnings and informational tags are shown too. The package
+# overrides none of them.
 lintian --fail-on error --display-info "$deb"
-echo "lintian: no errors; the package overrides:"
-lintian --show-overrides "$deb" 2>/dev/null | grep -E '^(O|N):' || true
+echo "lintian: no errors"
 
 step "done"

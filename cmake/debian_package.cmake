@@ -28,6 +28,3 @@ completion are included.")
 string(TIMESTAMP zep_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(packaging/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
 zep_install_compressed(${PROJECT_BINARY_DIR}/packaging/changelog ${zep_doc_dir})
-
-# The static link is deliberate; see the file.
-install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zep)
