@@ -1,5 +1,5 @@
 #pragma once
-// Lets the AVX-512 kernels of the code-point shift compile and run on any x86-64 processor, for
+// Lets the AVX-512 level of the code-point shift compile and run on any x86-64 processor, for
 // their tests: every vector type and intrinsic that they use is renamed to SIMDe's portable
 // version of it, and the few that SIMDe lacks are written out below, lane by lane. The kernels'
 // own names move to a namespace and functions of their own, so that they cannot meet the real
@@ -21,7 +21,7 @@
 // without the renaming.
 #include "model/code_point_shift.hpp"
 #include "model/force_inline.hpp"
-#include "shift/kernels.hpp"
+#include "shift/levels.hpp"
 #include "shift/tables/code_point_bounds.hpp"
 #include "shift/tables/emit_plan.hpp"
 #include "shift/tables/lead_byte_tables.hpp"
@@ -83,8 +83,6 @@ inline simde__m512i cvtepu8_epi16(simde__m256i narrow) {
 // No target attribute, and the kernels' names apart from those of the real kernels.
 #define ZEP_AVX512
 #define avx512 avx512_emulated
-#define check_shift_avx512 check_shift_avx512_emulated
-#define emit_shift_avx512 emit_shift_avx512_emulated
 
 // The vector types and intrinsics, to SIMDe's. Some compilers declare intrinsics as macros, so each
 // is undefined before it is renamed.

@@ -1,5 +1,5 @@
 #pragma once
-// Small steps on 32 bytes at a time with AVX2, for the shift kernels, which shift_dispatch.cpp
+// Small steps on 32 bytes at a time with AVX2, for the AVX2 level of the shift, which select_level.cpp
 // calls only on a processor that has AVX2.
 
 #include <array>

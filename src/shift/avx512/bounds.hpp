@@ -1,5 +1,5 @@
 #pragma once
-// The code-point bounds of shift_windows.hpp tested on all the bytes of every character in a block
+// The code-point bounds of code_point_bounds.hpp tested on all the bytes of every character in a block
 // of 64, without decoding: "this character is X or above" for each bound, and membership of the
 // sets that a list of bounds describes. Bytes compare as unsigned; each answer is a mask of lanes.
 // The checker needs this only for the few characters that their first two bytes leave undecided
@@ -31,8 +31,9 @@ ZEP_AVX512 inline VectorBound vector_bound(std::uint32_t code_point) {
     return vector;
 }
 
-// The bytes from each position on, to the fourth.
-struct Window {
+// The block read from each of its first four positions on: the first, second, third and fourth
+// bytes of the characters that start in it.
+struct CharacterBytes {
     __m512i at[4];
 };
 
@@ -46,11 +47,11 @@ ZEP_AVX512 inline Mask equal(__m512i bytes, __m512i bound) {
 
 // The lanes where the character that starts there is the bound's code point or above.
 // Meaningless on continuation bytes.
-ZEP_AVX512 inline Mask reaches(const VectorBound& bound, const Window& window) {
+ZEP_AVX512 inline Mask reaches(const VectorBound& bound, const CharacterBytes& bytes) {
     // From the last byte that matters back to the lead: above, or equal and the rest reaches.
-    Mask reached = above(window.at[bound.depth - 1], bound.reached);
+    Mask reached = above(bytes.at[bound.depth - 1], bound.reached);
     for (std::size_t i = bound.depth - 1; i-- > 0;) {
-        reached = above(window.at[i], bound.above[i]) | (equal(window.at[i], bound.above[i]) & reached);
+        reached = above(bytes.at[i], bound.above[i]) | (equal(bytes.at[i], bound.above[i]) & reached);
     }
     return reached;
 }
@@ -70,9 +71,9 @@ ZEP_AVX512 inline VectorSet vector_set(const CodePointSet& set) {
 }
 
 // The lanes where the character that starts there belongs to the set.
-ZEP_AVX512 inline Mask members(const VectorSet& set, const Window& window) {
+ZEP_AVX512 inline Mask members(const VectorSet& set, const CharacterBytes& bytes) {
     Mask result = set.at_zero ? ~Mask{0} : 0;
-    for (std::size_t i = 0; i < set.count; ++i) result ^= reaches(set.flips[i], window);
+    for (std::size_t i = 0; i < set.count; ++i) result ^= reaches(set.flips[i], bytes);
     return result;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small steps on 64 bytes at a time with AVX-512 (with its byte and word instructions, VBMI and
-// VBMI2), for the shift kernels, which shift_dispatch.cpp calls only on a processor that has them.
+// VBMI2), for the AVX-512 level of the shift, which select_level.cpp calls only on a processor that has them.
 // Comparisons give a bit per byte in a mask register, not a byte of ones.
 
 #include <array>

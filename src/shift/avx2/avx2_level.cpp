@@ -2,7 +2,7 @@
 //
 // The check validates the UTF-8 with the nibble-lookup method of Keiser and Lemire ("Validating
 // UTF-8 in less than one instruction per byte", 2021) and, on the same loads, compares every
-// character with the few code-point bounds where the shift changes something (shift_windows.hpp):
+// character with the few code-point bounds where the shift changes something (code_point_bounds.hpp):
 // the bounds that make the image one byte longer give the exact output size by counting, those
 // where the image leaves the scalar values give the range failure.
 //
@@ -26,7 +26,7 @@
 
 #include "model/code_point_shift.hpp"
 #include "model/force_inline.hpp"
-#include "shift/kernels.hpp"
+#include "shift/levels.hpp"
 #include "shift/tables/code_point_bounds.hpp"
 #include "shift/tables/emit_plan.hpp"
 #include "texts/fixed_texts.hpp"
@@ -95,11 +95,11 @@ public:
             const __m256i outside = _mm256_cmpeq_epi8(_mm256_max_epu8(above_low, off_ascii_span_), above_low);
             found.out_of_range = _mm256_or_si256(found.out_of_range, _mm256_andnot_si256(outside, starts));
         }
-        Window window{};
-        switch (read_window(screen_, at, input, window, found.pairs_left)) {
-            case Depth::lead: measure<Depth::lead>(window, starts, found); break;
-            case Depth::pair: measure<Depth::pair>(window, starts, found); break;
-            case Depth::whole: measure<Depth::whole>(window, starts, found); break;
+        CharacterBytes bytes{};
+        switch (read_to_depth(screen_, at, input, bytes, found.pairs_left)) {
+            case Depth::lead: measure<Depth::lead>(bytes, starts, found); break;
+            case Depth::pair: measure<Depth::pair>(bytes, starts, found); break;
+            case Depth::whole: measure<Depth::whole>(bytes, starts, found); break;
         }
         if (++found.blocks_in_sizes == blocks_per_sum) add_up_sizes(found);
     }
@@ -129,15 +129,15 @@ private:
     // Each lane counts the output bytes of the character that starts in it; a character moved off
     // the scalar values is remembered.
     template <Depth depth>
-    ZEP_FORCE_INLINE ZEP_AVX2 void measure(const Window& window, __m256i starts, Findings& found) const {
+    ZEP_FORCE_INLINE ZEP_AVX2 void measure(const CharacterBytes& bytes, __m256i starts, Findings& found) const {
         __m256i size = _mm256_and_si256(starts, least_size_);
         for (std::size_t i = 0; i < growth_.count; ++i) {
-            size = _mm256_sub_epi8(size, _mm256_and_si256(reaches_at<depth>(growth_vectors_[i], window), starts));
+            size = _mm256_sub_epi8(size, _mm256_and_si256(reaches_at<depth>(growth_vectors_[i], bytes), starts));
         }
         found.sizes = _mm256_add_epi8(found.sizes, size);
         if (off_reachable_[static_cast<std::size_t>(depth)]) {
             found.out_of_range = _mm256_or_si256(
-                found.out_of_range, _mm256_and_si256(members_at<depth>(off_scalar_values_, window), starts));
+                found.out_of_range, _mm256_and_si256(members_at<depth>(off_scalar_values_, bytes), starts));
         }
     }
 
@@ -416,7 +416,7 @@ private:
 
 }  // namespace
 
-ZEP_AVX2 Verdict check_shift_avx2(std::string_view text, std::int64_t delta) {
+ZEP_AVX2 Verdict avx2::check_shift(std::string_view text, std::int64_t delta) {
     const Checker checker(delta);
     Findings found{};
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
@@ -437,7 +437,7 @@ ZEP_AVX2 Verdict check_shift_avx2(std::string_view text, std::int64_t delta) {
     return Checker::verdict(found);
 }
 
-ZEP_AVX2 void emit_shift_avx2(std::string_view text, std::int64_t delta, ByteSink& sink) {
+ZEP_AVX2 void avx2::emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink) {
     Emitter(delta).run(text, sink);
 }
 

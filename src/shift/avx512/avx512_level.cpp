@@ -1,5 +1,5 @@
-// The code-point shift with AVX-512, 64 bytes at a time: the two passes of the AVX2 kernels
-// (shift_kernels_avx2.cpp), with the comparisons kept in mask registers and counted with popcnt,
+// The code-point shift with AVX-512, 64 bytes at a time: the two passes of the AVX2 level
+// (avx2_level.cpp), with the comparisons kept in mask registers and counted with popcnt,
 // and with ASCII widened and narrowed by compressing the bytes of a vector (VBMI2) in place of
 // shuffle tables.
 //
@@ -15,7 +15,7 @@
 
 #include "model/code_point_shift.hpp"
 #include "model/force_inline.hpp"
-#include "shift/kernels.hpp"
+#include "shift/levels.hpp"
 #include "shift/tables/code_point_bounds.hpp"
 #include "shift/tables/emit_plan.hpp"
 #include "shift/tables/lead_byte_tables.hpp"
@@ -168,12 +168,12 @@ private:
 
     // A block with a character that its first two bytes leave undecided, compared on all its bytes.
     ZEP_AVX512 Measured measure_whole(const unsigned char* at, __m512i input, __m512i second, Mask starts) const {
-        const Window window{{input, second, load(at + 2), load(at + 3)}};
+        const CharacterBytes bytes{{input, second, load(at + 2), load(at + 3)}};
         std::size_t grown = 0;
         for (std::size_t i = 0; i < growth_.count; ++i) {
-            grown += static_cast<std::size_t>(count_of(reaches(growth_vectors_[i], window) & starts));
+            grown += static_cast<std::size_t>(count_of(reaches(growth_vectors_[i], bytes) & starts));
         }
-        return {grown, members(off_scalar_values_, window) & starts};
+        return {grown, members(off_scalar_values_, bytes) & starts};
     }
 };
 
@@ -530,7 +530,7 @@ private:
 
 }  // namespace
 
-ZEP_AVX512 Verdict check_shift_avx512(std::string_view text, std::int64_t delta) {
+ZEP_AVX512 Verdict avx512::check_shift(std::string_view text, std::int64_t delta) {
     const Checker checker(delta);
     Findings found{};
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
@@ -564,7 +564,7 @@ ZEP_AVX512 Verdict check_shift_avx512(std::string_view text, std::int64_t delta)
     return checker.verdict(found);
 }
 
-ZEP_AVX512 void emit_shift_avx512(std::string_view text, std::int64_t delta, ByteSink& sink) {
+ZEP_AVX512 void avx512::emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink) {
     Emitter(delta).run(text, sink);
 }
 
