@@ -1,6 +1,7 @@
 #pragma once
 // The AVX-512 level of the code-point shift built on SIMDe for any x86-64 processor
-// (avx512_level_emulated.cpp), for the tests and fuzz targets: the same promises as
+// (src/shift/avx512/avx512_level.cpp on seam/shift/avx512/target.hpp), for the tests and fuzz
+// targets: the same promises as
 // avx512::check_shift and avx512::emit_shift.
 
 #include <cstdint>

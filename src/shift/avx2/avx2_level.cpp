@@ -14,7 +14,7 @@
 // length. In a block with a few such characters, only those go to the plain character-by-character
 // code, and a block with more goes there whole.
 //
-// Only the functions marked with the target attribute use AVX2, so the rest of this file and the
+// Only the functions marked ZEP_TARGET (target.hpp) use AVX2, so the rest of this file and the
 // inline functions that it shares with others stay plain x86-64 code.
 
 #include <algorithm>
@@ -35,12 +35,11 @@
 #include "shift/avx2/bounds.hpp"
 #include "shift/avx2/bytes.hpp"
 #include "shift/avx2/narrowing.hpp"
+#include "shift/avx2/target.hpp"
 #include "shift/avx2/utf8_errors.hpp"
 
-namespace zep {
+namespace zep::avx2 {
 namespace {
-
-using namespace avx2;
 
 constexpr std::size_t block = 32;
 // The vector loops read three bytes past each block: the rest of a character that starts in it.
@@ -60,7 +59,7 @@ struct Findings {
 
 class Checker {
 public:
-    ZEP_AVX2 explicit Checker(std::int64_t delta)
+    ZEP_TARGET explicit Checker(std::int64_t delta)
         : growth_(growth_bounds(delta)), least_size_(bytes_of(static_cast<int>(1 + growth_.everywhere))) {
         const AsciiPart off_parts = ascii_part(moved_off_scalar_values(delta));
         const CodePointSet& off = off_parts.rest;
@@ -83,7 +82,7 @@ public:
 
     // One block at `at`, with lookahead bytes readable behind it; `lanes` marks the bytes that
     // belong to the text.
-    ZEP_FORCE_INLINE ZEP_AVX2 void step(const unsigned char* at, __m256i lanes, Findings& found) const {
+    ZEP_FORCE_INLINE ZEP_TARGET void step(const unsigned char* at, __m256i lanes, Findings& found) const {
         const __m256i input = load(at);
         found.errors = _mm256_or_si256(found.errors, utf8_errors(input, found.previous));
         found.previous = input;
@@ -104,7 +103,7 @@ public:
         if (++found.blocks_in_sizes == blocks_per_sum) add_up_sizes(found);
     }
 
-    ZEP_AVX2 static Verdict verdict(Findings& found) {
+    ZEP_TARGET static Verdict verdict(Findings& found) {
         if (!_mm256_testz_si256(found.errors, found.errors)) return {messages::invalid_utf8, 0};
         if (!_mm256_testz_si256(found.out_of_range, found.out_of_range)) return {messages::code_point_out_of_range, 0};
         add_up_sizes(found);
@@ -129,7 +128,7 @@ private:
     // Each lane counts the output bytes of the character that starts in it; a character moved off
     // the scalar values is remembered.
     template <Depth depth>
-    ZEP_FORCE_INLINE ZEP_AVX2 void measure(const CharacterBytes& bytes, __m256i starts, Findings& found) const {
+    ZEP_FORCE_INLINE ZEP_TARGET void measure(const CharacterBytes& bytes, __m256i starts, Findings& found) const {
         __m256i size = _mm256_and_si256(starts, least_size_);
         for (std::size_t i = 0; i < growth_.count; ++i) {
             size = _mm256_sub_epi8(size, _mm256_and_si256(reaches_at<depth>(growth_vectors_[i], bytes), starts));
@@ -143,7 +142,7 @@ private:
 
     // A character's image takes at most four bytes: a lane is summed up before it overflows.
     static constexpr int blocks_per_sum = 255 / 4;
-    ZEP_AVX2 static void add_up_sizes(Findings& found) {
+    ZEP_TARGET static void add_up_sizes(Findings& found) {
         found.total_size = _mm256_add_epi64(found.total_size, _mm256_sad_epu8(found.sizes, _mm256_setzero_si256()));
         found.sizes = _mm256_setzero_si256();
         found.blocks_in_sizes = 0;
@@ -151,7 +150,7 @@ private:
 };
 
 // The first `count` lanes (count may be negative or above 32).
-ZEP_AVX2 inline __m256i first_lanes(std::ptrdiff_t count) {
+ZEP_TARGET inline __m256i first_lanes(std::ptrdiff_t count) {
     const auto limit = static_cast<int>(count < -1 ? -1 : count > 32 ? 32 : count);
     const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                            22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
@@ -181,7 +180,7 @@ struct Moved {
 
 class Emitter {
 public:
-    ZEP_AVX2 explicit Emitter(std::int64_t delta) : delta_(delta), plan_(emit_plan(delta)) {
+    ZEP_TARGET explicit Emitter(std::int64_t delta) : delta_(delta), plan_(emit_plan(delta)) {
         // The bounds are compared as signed bytes, with their top bits flipped.
         first_low_ = _mm256_xor_si256(broadcast(plan_.first_low), bytes_of(0x80));
         first_high_ = _mm256_xor_si256(broadcast(plan_.first_high), bytes_of(0x80));
@@ -197,7 +196,7 @@ public:
         continuation_digits_ = broadcast(plan_.continuation_digits);
     }
 
-    ZEP_AVX2 void run(std::string_view text, ByteSink& sink) const {
+    ZEP_TARGET void run(std::string_view text, ByteSink& sink) const {
         constexpr std::size_t chunk_size = 64 * block;
         // A chunk's last block may start just before its end, and the plain code may then take the
         // last bytes of the text; a byte grows to at most four.
@@ -276,7 +275,7 @@ private:
     // A block of ASCII and two-byte characters whose images are all ASCII, that does not start
     // inside a character open from the last block: written one byte per character, and `at`
     // moved past its last character. False, and nothing done, for any other block.
-    ZEP_AVX2 bool narrow(const unsigned char*& at, __m256i input, bool open, char*& out) const {
+    ZEP_TARGET bool narrow(const unsigned char*& at, __m256i input, bool open, char*& out) const {
         const __m256i beyond = _mm256_subs_epu8(input, bytes_of(0xDF));
         if (!_mm256_testz_si256(beyond, beyond) || (open && (at[0] & 0xC0) == 0x80)) return false;
         const __m256i next = load(at + 1);
@@ -294,13 +293,13 @@ private:
     }
 
     // Every byte of an ASCII block in [lowest, top].
-    ZEP_AVX2 bool within(__m256i input, __m256i top) const {
+    ZEP_TARGET bool within(__m256i input, __m256i top) const {
         const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi8(lowest_, input), _mm256_cmpgt_epi8(input, top));
         return _mm256_testz_si256(outside, outside) != 0;
     }
 
     // Eight bytes at a time: each image as one byte or as a two-byte form, then packed.
-    ZEP_AVX2 char* widen(const unsigned char* at, char* out) const {
+    ZEP_TARGET char* widen(const unsigned char* at, char* out) const {
         for (std::size_t i = 0; i < block; i += 8) {
             const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + i));
             const __m128i image = _mm_add_epi16(_mm_cvtepu8_epi16(bytes), word_delta_);
@@ -320,14 +319,14 @@ private:
     // The block with the shift added to every character in place. A continuation byte adds its
     // digit and the carry from the byte after it within the character; the carry runs through at
     // most three bytes, and through only two where no four-byte character starts in the block.
-    ZEP_AVX2 Moved add_in_place(const unsigned char* at, __m256i input) const {
+    ZEP_TARGET Moved add_in_place(const unsigned char* at, __m256i input) const {
         const __m256i four_byte_leads = _mm256_subs_epu8(input, bytes_of(0xEF));
         return _mm256_testz_si256(four_byte_leads, four_byte_leads) ? add_in_place<false>(at, input)
                                                                     : add_in_place<true>(at, input);
     }
 
     template <bool four_byte_leads>
-    ZEP_FORCE_INLINE ZEP_AVX2 Moved add_in_place(const unsigned char* at, __m256i input) const {
+    ZEP_FORCE_INLINE ZEP_TARGET Moved add_in_place(const unsigned char* at, __m256i input) const {
         const __m256i zero = _mm256_setzero_si256();
         const __m256i next1 = load(at + 1), next2 = load(at + 2);
         const __m256i c0 = continues_character(input);
@@ -382,8 +381,8 @@ private:
     // A block with a few characters that change length: the others are done in place, and the
     // stretches between them copied from there around what the plain code writes for those few.
     // Moves `at` past the block, or past the character of the plain code that ends behind it.
-    ZEP_AVX2 char* emit_around(const unsigned char*& at, __m256i bytes, std::uint32_t changed, const unsigned char* end,
-                               bool& open, char* out) const {
+    ZEP_TARGET char* emit_around(const unsigned char*& at, __m256i bytes, std::uint32_t changed,
+                                 const unsigned char* end, bool& open, char* out) const {
         unsigned char moved[2 * block];
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(moved), bytes);
         std::size_t done = 0;
@@ -416,7 +415,7 @@ private:
 
 }  // namespace
 
-ZEP_AVX2 Verdict avx2::check_shift(std::string_view text, std::int64_t delta) {
+ZEP_TARGET Verdict check_shift(std::string_view text, std::int64_t delta) {
     const Checker checker(delta);
     Findings found{};
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
@@ -437,10 +436,10 @@ ZEP_AVX2 Verdict avx2::check_shift(std::string_view text, std::int64_t delta) {
     return Checker::verdict(found);
 }
 
-ZEP_AVX2 void avx2::emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink) {
+ZEP_TARGET void emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink) {
     Emitter(delta).run(text, sink);
 }
 
-}  // namespace zep
+}  // namespace zep::avx2
 
 #endif

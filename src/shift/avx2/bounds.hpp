@@ -27,11 +27,11 @@ struct VectorBound {
     __m256i pair_second;
 };
 
-ZEP_AVX2 inline __m256i flipped(int byte) {
+ZEP_TARGET inline __m256i flipped(int byte) {
     return bytes_of(byte ^ 0x80);
 }
 
-ZEP_AVX2 inline VectorBound vector_bound(std::uint32_t code_point) {
+ZEP_TARGET inline VectorBound vector_bound(std::uint32_t code_point) {
     const ByteBound bound = byte_bound(code_point);
     VectorBound vector{};
     vector.depth = bound.depth;
@@ -51,8 +51,8 @@ struct CharacterBytes {
 
 // All ones where the character that starts there is the bound's code point or above. Meaningless
 // on continuation bytes.
-ZEP_AVX2 inline __m256i above_or_equal_then(const VectorBound& bound, const CharacterBytes& bytes, std::size_t i,
-                                            __m256i then) {
+ZEP_TARGET inline __m256i above_or_equal_then(const VectorBound& bound, const CharacterBytes& bytes, std::size_t i,
+                                              __m256i then) {
     const __m256i above = _mm256_cmpgt_epi8(bytes.at[i], bound.above[i]);
     const __m256i equal = _mm256_cmpeq_epi8(bytes.at[i], bound.above[i]);
     return _mm256_or_si256(above, _mm256_and_si256(equal, then));
@@ -62,7 +62,7 @@ ZEP_AVX2 inline __m256i above_or_equal_then(const VectorBound& bound, const Char
 // read to `depth`. Meaningless on continuation bytes. The depth is a template argument, so that a
 // loop over many bounds branches on it once.
 template <Depth depth>
-ZEP_AVX2 inline __m256i reaches_at(const VectorBound& bound, const CharacterBytes& bytes) {
+ZEP_TARGET inline __m256i reaches_at(const VectorBound& bound, const CharacterBytes& bytes) {
     if constexpr (depth == Depth::lead) {
         return _mm256_cmpgt_epi8(bytes.at[0], bound.first_cut);
     } else if constexpr (depth == Depth::pair) {
@@ -97,7 +97,7 @@ struct Screen {
     __m256i pair_second[std::tuple_size_v<decltype(ScreenBytes::pair_second)>]{};
 };
 
-ZEP_AVX2 inline Screen screen_of(const ByteBound* bounds, std::size_t count) {
+ZEP_TARGET inline Screen screen_of(const ByteBound* bounds, std::size_t count) {
     const ScreenBytes bytes = screen_bytes(bounds, count);
     Screen screen;
     screen.every_block = bytes.every_block;
@@ -114,8 +114,8 @@ ZEP_AVX2 inline Screen screen_of(const ByteBound* bounds, std::size_t count) {
 // The depth that the block at `at` needs, with the bytes loaded that far; `input` is its first
 // 32 bytes, with lookahead bytes readable behind them. `pairs_left` carries the run of blocks read
 // to their second bytes from block to block.
-ZEP_AVX2 inline Depth read_to_depth(const Screen& screen, const unsigned char* at, __m256i input, CharacterBytes& bytes,
-                                    int& pairs_left) {
+ZEP_TARGET inline Depth read_to_depth(const Screen& screen, const unsigned char* at, __m256i input,
+                                      CharacterBytes& bytes, int& pairs_left) {
     bytes.at[0] = _mm256_xor_si256(input, bytes_of(0x80));
     if (pairs_left > 0) {
         --pairs_left;
@@ -143,7 +143,7 @@ struct VectorSet {
     VectorBound flips[10];
 };
 
-ZEP_AVX2 inline VectorSet vector_set(const CodePointSet& set) {
+ZEP_TARGET inline VectorSet vector_set(const CodePointSet& set) {
     VectorSet vector{};
     vector.at_zero = set.at_zero;
     vector.count = set.count;
@@ -153,7 +153,7 @@ ZEP_AVX2 inline VectorSet vector_set(const CodePointSet& set) {
 
 // All ones where the character that starts there belongs to the set, from the bytes read to `depth`.
 template <Depth depth>
-ZEP_AVX2 inline __m256i members_at(const VectorSet& set, const CharacterBytes& bytes) {
+ZEP_TARGET inline __m256i members_at(const VectorSet& set, const CharacterBytes& bytes) {
     __m256i result = set.at_zero ? bytes_of(-1) : _mm256_setzero_si256();
     for (std::size_t i = 0; i < set.count; ++i) {
         result = _mm256_xor_si256(result, reaches_at<depth>(set.flips[i], bytes));

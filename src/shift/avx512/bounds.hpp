@@ -12,7 +12,7 @@
 #include "shift/avx512/bytes.hpp"
 #include "shift/tables/code_point_bounds.hpp"
 
-namespace zep::avx512 {
+namespace zep::ZEP_AVX512_NAMESPACE {
 
 // A ByteBound ready for comparing.
 struct VectorBound {
@@ -21,7 +21,7 @@ struct VectorBound {
     __m512i reached;   // the last byte that matters reaches the bound when above this
 };
 
-ZEP_AVX512 inline VectorBound vector_bound(std::uint32_t code_point) {
+ZEP_TARGET inline VectorBound vector_bound(std::uint32_t code_point) {
     const ByteBound bound = byte_bound(code_point);
     VectorBound vector{};
     vector.depth = bound.depth;
@@ -37,17 +37,17 @@ struct CharacterBytes {
     __m512i at[4];
 };
 
-ZEP_AVX512 inline Mask above(__m512i bytes, __m512i bound) {
+ZEP_TARGET inline Mask above(__m512i bytes, __m512i bound) {
     return _mm512_cmpgt_epu8_mask(bytes, bound);
 }
 
-ZEP_AVX512 inline Mask equal(__m512i bytes, __m512i bound) {
+ZEP_TARGET inline Mask equal(__m512i bytes, __m512i bound) {
     return _mm512_cmpeq_epi8_mask(bytes, bound);
 }
 
 // The lanes where the character that starts there is the bound's code point or above.
 // Meaningless on continuation bytes.
-ZEP_AVX512 inline Mask reaches(const VectorBound& bound, const CharacterBytes& bytes) {
+ZEP_TARGET inline Mask reaches(const VectorBound& bound, const CharacterBytes& bytes) {
     // From the last byte that matters back to the lead: above, or equal and the rest reaches.
     Mask reached = above(bytes.at[bound.depth - 1], bound.reached);
     for (std::size_t i = bound.depth - 1; i-- > 0;) {
@@ -62,7 +62,7 @@ struct VectorSet {
     VectorBound flips[std::tuple_size_v<decltype(CodePointSet::flips)>];
 };
 
-ZEP_AVX512 inline VectorSet vector_set(const CodePointSet& set) {
+ZEP_TARGET inline VectorSet vector_set(const CodePointSet& set) {
     VectorSet vector{};
     vector.at_zero = set.at_zero;
     vector.count = set.count;
@@ -71,10 +71,10 @@ ZEP_AVX512 inline VectorSet vector_set(const CodePointSet& set) {
 }
 
 // The lanes where the character that starts there belongs to the set.
-ZEP_AVX512 inline Mask members(const VectorSet& set, const CharacterBytes& bytes) {
+ZEP_TARGET inline Mask members(const VectorSet& set, const CharacterBytes& bytes) {
     Mask result = set.at_zero ? ~Mask{0} : 0;
     for (std::size_t i = 0; i < set.count; ++i) result ^= reaches(set.flips[i], bytes);
     return result;
 }
 
-}  // namespace zep::avx512
+}  // namespace zep::ZEP_AVX512_NAMESPACE
