@@ -37,15 +37,14 @@
 #include "shift/avx2/narrowing.hpp"
 #include "shift/avx2/target.hpp"
 #include "shift/avx2/utf8_errors.hpp"
+#include "shift/vector_blocks.hpp"
 
 namespace zep::avx2 {
 namespace {
 
-constexpr std::size_t block = 32;
-// The vector loops read three bytes past each block: the rest of a character that starts in it.
-constexpr std::size_t lookahead = 3;
-// The hardware prefetcher of some virtual machines does not keep these loops fed.
-constexpr std::size_t prefetch_distance = 2048;
+using namespace vector_blocks;
+
+constexpr std::size_t block = Level::block;
 // A block with at most this many characters that change length is done in place around them;
 // with more, it goes to the plain code whole.
 constexpr int few_changes = 6;
@@ -149,14 +148,6 @@ private:
     }
 };
 
-// The first `count` lanes (count may be negative or above 32).
-ZEP_TARGET inline __m256i first_lanes(std::ptrdiff_t count) {
-    const auto limit = static_cast<int>(count < -1 ? -1 : count > 32 ? 32 : count);
-    const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                           22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-    return _mm256_cmpgt_epi8(bytes_of(limit), index);
-}
-
 // Output index lists that widen eight ASCII images to one or two bytes each: for bit i of the
 // index set, image i takes both bytes of its 16-bit lane, otherwise only the first.
 constexpr auto widening = [] {
@@ -252,7 +243,7 @@ public:
                     continue;
                 }
                 if (count_of(changed) <= few_changes) {
-                    out = emit_around(at, moved.bytes, changed, end, open, out);
+                    out = emit_around<Level>(at, moved.bytes, changed, end, delta_, open, out);
                     continue;
                 }
                 const unsigned char* const stop = at + block;
@@ -378,32 +369,6 @@ private:
         return {bytes, resized};
     }
 
-    // A block with a few characters that change length: the others are done in place, and the
-    // stretches between them copied from there around what the plain code writes for those few.
-    // Moves `at` past the block, or past the character of the plain code that ends behind it.
-    ZEP_TARGET char* emit_around(const unsigned char*& at, __m256i bytes, std::uint32_t changed,
-                                 const unsigned char* end, bool& open, char* out) const {
-        unsigned char moved[2 * block];
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(moved), bytes);
-        std::size_t done = 0;
-        for (; changed != 0; changed &= changed - 1) {
-            const auto next = static_cast<std::size_t>(std::countr_zero(changed));
-            // Only bytes that are no character let the plain code run past the next start.
-            if (next < done) continue;
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), load(moved + done));
-            out += next - done;
-            done = static_cast<std::size_t>(emit_characters(at + next, at + next + 1, end, delta_, out) - at);
-        }
-        open = done < block;
-        if (open) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), load(moved + done));
-            out += block - done;
-            done = block;
-        }
-        at += done;
-        return out;
-    }
-
     std::int64_t delta_;
     EmitPlan plan_;
     __m256i first_low_, first_high_, least_second_;
@@ -425,14 +390,7 @@ ZEP_TARGET Verdict check_shift(std::string_view text, std::int64_t delta) {
         _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
         checker.step(at, all, found);
     }
-    // The rest, with zeros behind it, which also end a character cut off by the end of the text.
-    unsigned char rest[3 * block] = {};
-    const auto left = static_cast<std::size_t>(end - at);
-    if (left != 0) std::memcpy(rest, at, left);
-    for (std::size_t offset = 0; offset < left + lookahead; offset += block) {
-        checker.step(rest + offset,
-                     first_lanes(static_cast<std::ptrdiff_t>(left) - static_cast<std::ptrdiff_t>(offset)), found);
-    }
+    check_rest<Level>(checker, at, end, found);
     return Checker::verdict(found);
 }
 

@@ -10,6 +10,7 @@
 #include "shift/avx2/bytes.hpp"
 #include "shift/tables/bound_screen.hpp"
 #include "shift/tables/code_point_bounds.hpp"
+#include "shift/vector_blocks.hpp"
 
 namespace zep::avx2 {
 
@@ -137,18 +138,10 @@ ZEP_TARGET inline Depth read_to_depth(const Screen& screen, const unsigned char*
     return Depth::whole;
 }
 
-struct VectorSet {
-    bool at_zero;
-    std::size_t count;
-    VectorBound flips[10];
-};
+using VectorSet = vector_blocks::VectorSet<VectorBound>;
 
 ZEP_TARGET inline VectorSet vector_set(const CodePointSet& set) {
-    VectorSet vector{};
-    vector.at_zero = set.at_zero;
-    vector.count = set.count;
-    for (std::size_t i = 0; i < set.count; ++i) vector.flips[i] = vector_bound(set.flips[i]);
-    return vector;
+    return vector_blocks::vector_set<VectorBound>(set, vector_bound);
 }
 
 // All ones where the character that starts there belongs to the set, from the bytes read to `depth`.

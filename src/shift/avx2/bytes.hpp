@@ -3,6 +3,7 @@
 // calls only on a processor that has AVX2.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "shift/avx2/target.hpp"
@@ -47,5 +48,25 @@ ZEP_TARGET inline __m256i table_lookup(const std::array<unsigned char, 16>& tabl
 ZEP_TARGET inline __m256i high_nibbles(__m256i bytes) {
     return _mm256_and_si256(_mm256_srli_epi16(bytes, 4), bytes_of(0x0F));
 }
+
+// The first `count` lanes (count may be negative or above 32).
+ZEP_TARGET inline __m256i first_lanes(std::ptrdiff_t count) {
+    const auto limit = static_cast<int>(count < -1 ? -1 : count > 32 ? 32 : count);
+    const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                           22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    return _mm256_cmpgt_epi8(bytes_of(limit), index);
+}
+
+// This level for the shapes that the vector levels share (vector_blocks.hpp).
+struct Level {
+    using Vector = __m256i;
+    using Bits = std::uint32_t;
+    static constexpr std::size_t block = 32;
+    ZEP_TARGET static Vector load(const unsigned char* at) { return avx2::load(at); }
+    ZEP_TARGET static void store(char* out, Vector bytes) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+    }
+    ZEP_TARGET static Vector first_lanes(std::ptrdiff_t count) { return avx2::first_lanes(count); }
+};
 
 }  // namespace zep::avx2

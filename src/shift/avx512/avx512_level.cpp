@@ -26,15 +26,14 @@
 #include "shift/avx512/bytes.hpp"
 #include "shift/avx512/target.hpp"
 #include "shift/avx512/utf8_errors.hpp"
+#include "shift/vector_blocks.hpp"
 
 namespace zep::ZEP_AVX512_NAMESPACE {
 namespace {
 
-constexpr std::size_t block = 64;
-// The vector loops read three bytes past each block: the rest of a character that starts in it.
-constexpr std::size_t lookahead = 3;
-// The hardware prefetcher of some virtual machines does not keep these loops fed.
-constexpr std::size_t prefetch_distance = 2048;
+using namespace vector_blocks;
+
+constexpr std::size_t block = Level::block;
 // A block with at most this many characters that change length is done in place around them;
 // with more, it goes to the plain code whole.
 constexpr int few_changes = 8;
@@ -280,7 +279,7 @@ public:
                     continue;
                 }
                 if (count_of(changed) <= few_changes) {
-                    out = emit_around(at, moved.bytes, changed, end, open, out);
+                    out = emit_around<Level>(at, moved.bytes, changed, end, delta_, open, out);
                     continue;
                 }
                 const unsigned char* const stop = at + block;
@@ -306,6 +305,12 @@ private:
         return (_mm512_cmplt_epi8_mask(input, lowest_) | _mm512_cmpgt_epi8_mask(input, top)) == 0;
     }
 
+    // Every byte of a block in [lowest, lowest + span], for a span that ends at or below 0x7F: bytes
+    // below the lowest wrap round to above the span, as do those above 0x7F.
+    ZEP_FORCE_INLINE ZEP_TARGET bool within_span(__m512i input, __m512i span) const {
+        return _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(input, lowest_), span) == 0;
+    }
+
     // A run of blocks of ASCII that stays ASCII, as in English text, in a loop of its own: the
     // block at `at`, which is one, and those that follow it in the chunk. Moves `at` past them.
     ZEP_TARGET char* add_plain_run(const unsigned char*& at, __m512i input, const unsigned char* chunk_end,
@@ -317,8 +322,7 @@ private:
             if (at >= chunk_end || end - at < static_cast<std::ptrdiff_t>(block + lookahead)) break;
             _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
             input = load(at);
-            // Bytes below the lowest wrap round to above the span, as do those above 0x7F.
-            if (_mm512_cmpgt_epu8_mask(_mm512_sub_epi8(input, lowest_), single_span_) != 0) break;
+            if (!within_span(input, single_span_)) break;
         }
         plain += blocks;
         return out;
@@ -330,14 +334,14 @@ private:
                                const unsigned char* end, char* out, int& plain, int& reshaped) const {
         int blocks = 0, stayed = 0;
         for (;;) {
-            stayed += _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(input, lowest_), single_span_) == 0;
+            stayed += within_span(input, single_span_);
             ++blocks;
             out = widen(at, out);
             at += block;
             if (at >= chunk_end || end - at < static_cast<std::ptrdiff_t>(block + lookahead)) break;
             _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
             input = load(at);
-            if (_mm512_cmpgt_epu8_mask(_mm512_sub_epi8(input, lowest_), double_span_) != 0) break;
+            if (!within_span(input, double_span_)) break;
         }
         plain += stayed;
         reshaped += blocks - stayed;
@@ -490,32 +494,6 @@ private:
         return _mm512_cmpge_epu8_mask(input, bytes_of(0xC0)) & _mm512_cmple_epu8_mask(input, bytes_of(0xDF));
     }
 
-    // A block with a few characters that change length: the others are done in place, and the
-    // stretches between them copied from there around what the plain code writes for those few.
-    // Moves `at` past the block, or past the character of the plain code that ends behind it.
-    ZEP_TARGET char* emit_around(const unsigned char*& at, __m512i moved_block, Mask changed, const unsigned char* end,
-                                 bool& open, char* out) const {
-        unsigned char moved[2 * block];
-        _mm512_storeu_si512(moved, moved_block);
-        std::size_t done = 0;
-        for (; changed != 0; changed &= changed - 1) {
-            const auto next = static_cast<std::size_t>(std::countr_zero(changed));
-            // Only bytes that are no character let the plain code run past the next start.
-            if (next < done) continue;
-            _mm512_storeu_si512(out, load(moved + done));
-            out += next - done;
-            done = static_cast<std::size_t>(emit_characters(at + next, at + next + 1, end, delta_, out) - at);
-        }
-        open = done < block;
-        if (open) {
-            _mm512_storeu_si512(out, load(moved + done));
-            out += block - done;
-            done = block;
-        }
-        at += done;
-        return out;
-    }
-
     std::int64_t delta_;
     EmitPlan plan_;
     __m512i first_low_, first_high_, least_second_;
@@ -552,14 +530,7 @@ ZEP_TARGET Verdict check_shift(std::string_view text, std::int64_t delta) {
     for (; static_cast<std::size_t>(end - at) >= block + lookahead; at += block) {
         checker.step(at, ~Mask{0}, found);
     }
-    // The rest, with zeros behind it, which also end a character cut off by the end of the text.
-    unsigned char rest[3 * block] = {};
-    const auto left = static_cast<std::size_t>(end - at);
-    if (left != 0) std::memcpy(rest, at, left);
-    for (std::size_t offset = 0; offset < left + lookahead; offset += block) {
-        checker.step(rest + offset,
-                     first_lanes(static_cast<std::ptrdiff_t>(left) - static_cast<std::ptrdiff_t>(offset)), found);
-    }
+    check_rest<Level>(checker, at, end, found);
     return checker.verdict(found);
 }
 

@@ -11,6 +11,7 @@
 
 #include "shift/avx512/bytes.hpp"
 #include "shift/tables/code_point_bounds.hpp"
+#include "shift/vector_blocks.hpp"
 
 namespace zep::ZEP_AVX512_NAMESPACE {
 
@@ -56,18 +57,10 @@ ZEP_TARGET inline Mask reaches(const VectorBound& bound, const CharacterBytes& b
     return reached;
 }
 
-struct VectorSet {
-    bool at_zero;
-    std::size_t count;
-    VectorBound flips[std::tuple_size_v<decltype(CodePointSet::flips)>];
-};
+using VectorSet = vector_blocks::VectorSet<VectorBound>;
 
 ZEP_TARGET inline VectorSet vector_set(const CodePointSet& set) {
-    VectorSet vector{};
-    vector.at_zero = set.at_zero;
-    vector.count = set.count;
-    for (std::size_t i = 0; i < set.count; ++i) vector.flips[i] = vector_bound(set.flips[i]);
-    return vector;
+    return vector_blocks::vector_set<VectorBound>(set, vector_bound);
 }
 
 // The lanes where the character that starts there belongs to the set.
