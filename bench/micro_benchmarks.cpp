@@ -71,7 +71,7 @@ void run_stream(benchmark::State& state, OperationMode mode, MakeText make, bool
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
 }
 
-// One pass of the code-point shift, check or emit, at one level of the kernels: on the sample
+// One pass of the code-point shift, check or emit, at one level: on the sample
 // text for Encrypt, on what Encrypt makes of it for Decrypt.
 void run_level(benchmark::State& state, zep::ShiftLevel level, OperationMode mode, bool emit, MakeText make,
                std::int32_t by) {

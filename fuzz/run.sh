@@ -23,7 +23,7 @@ cmake -S "$root" -B "$build" "${generator[@]}" \
     -DZEP_FUZZ=ON -DZEP_BUILD_TESTS=OFF >/dev/null
 if [ ${#targets[@]} -eq 0 ]; then
     targets=(code_point_shift legacy_codec arguments menu emitters)
-    # The AVX-512 kernels on SIMDe, where CMake found it (Debian: libsimde-dev).
+    # The AVX-512 level on SIMDe, where CMake found it (Debian: libsimde-dev).
     grep -q '^SIMDe_INCLUDE_DIR:PATH=/' "$build/CMakeCache.txt" && targets+=(avx512_emulated)
 fi
 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"

@@ -5,66 +5,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "legacy/blocks.hpp"
 #include "model/blank.hpp"
 #include "model/force_inline.hpp"
-
-// ZEP_PORTABLE_KERNELS builds the portable code on x86-64 too, for its tests.
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(ZEP_PORTABLE_KERNELS)
-#include <emmintrin.h>
-#define ZEP_TOKEN_SCAN_SSE2 1
-#endif
 
 namespace zep {
 namespace {
 
-constexpr std::size_t block_size = 64;
-
-bool is_digit(unsigned char byte) {
-    return (byte & 0xFE) == '0';
-}
-
-// One bit per byte of a block, lowest bit first.
-struct ByteClasses {
-    std::uint64_t digits;
-    std::uint64_t ones;
-    std::uint64_t separators;
-};
-
-// Each pass has its own copy of the classification inlined, so that it computes only what it uses.
-
-#ifdef ZEP_TOKEN_SCAN_SSE2
-ZEP_FORCE_INLINE ByteClasses classify(const unsigned char* at) {
-    const __m128i without_low_bit = _mm_set1_epi8(static_cast<char>(0xFE));
-    const __m128i zero_digit = _mm_set1_epi8('0');
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i below_tab = _mm_set1_epi8('\t' - 1);
-    const __m128i above_return = _mm_set1_epi8('\r' + 1);
-    const __m128i one_digit = _mm_set1_epi8('1');
-    ByteClasses classes{0, 0, 0};
-    for (unsigned i = 0; i < block_size / 16; ++i) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
-        const __m128i digits = _mm_cmpeq_epi8(_mm_and_si128(bytes, without_low_bit), zero_digit);
-        const __m128i ones = _mm_cmpeq_epi8(bytes, one_digit);
-        // Bytes from 0x80 up compare as negative, so they fall below the tab.
-        const __m128i controls = _mm_and_si128(_mm_cmpgt_epi8(bytes, below_tab), _mm_cmpgt_epi8(above_return, bytes));
-        const __m128i separators = _mm_or_si128(_mm_cmpeq_epi8(bytes, space), controls);
-        classes.digits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(digits))} << (16 * i);
-        classes.ones |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(ones))} << (16 * i);
-        classes.separators |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(separators))} << (16 * i);
-    }
-    return classes;
-}
-#else
-ZEP_FORCE_INLINE ByteClasses classify(const unsigned char* at) {
-    ByteClasses classes{0, 0, 0};
-    for (unsigned i = 0; i < block_size; ++i) {
-        classes.digits |= std::uint64_t{is_digit(at[i])} << i;
-        classes.ones |= std::uint64_t{at[i] == '1'} << i;
-        classes.separators |= std::uint64_t{is_blank(at[i])} << i;
-    }
-    return classes;
-}
-#endif
+using legacy_blocks::block_size;
+using legacy_blocks::ByteClasses;
+using legacy_blocks::classify;
+using legacy_blocks::is_digit;
 
 // The number of bits set; std::popcount calls a library routine where the processor's baseline
 // has no instruction for it.

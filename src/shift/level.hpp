@@ -1,5 +1,5 @@
 #pragma once
-// Which implementation of the code-point shift runs. The program picks the best one that the
+// Which level of the code-point shift runs. The program picks the best one that the
 // processor supports once, at start-up; tests and benchmarks may pick another to compare them.
 
 #include <string_view>

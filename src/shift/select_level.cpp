@@ -1,10 +1,10 @@
-// check_shift and emit_shift hand the text to the implementation chosen for this processor.
+// check_shift and emit_shift hand the text to the level chosen for this processor.
 
 #include <cstddef>
 
 #include "model/code_point_shift.hpp"
-#include "shift/kernels.hpp"
 #include "shift/level.hpp"
+#include "shift/levels.hpp"
 
 #if ZEP_SHIFT_AVX2 && defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
@@ -104,30 +104,30 @@ Verdict check_shift(std::string_view text, std::int64_t delta) {
     if (text.size() >= shortest_for_vectors) {
         switch (active_level) {
 #if ZEP_SHIFT_AVX512
-            case ShiftLevel::Avx512: return check_shift_avx512(text, delta);
+            case ShiftLevel::Avx512: return avx512::check_shift(text, delta);
 #endif
 #if ZEP_SHIFT_AVX2
-            case ShiftLevel::Avx2: return check_shift_avx2(text, delta);
+            case ShiftLevel::Avx2: return avx2::check_shift(text, delta);
 #endif
             default: break;
         }
     }
-    return check_shift_scalar(text, delta);
+    return scalar::check_shift(text, delta);
 }
 
 void emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink) {
     if (text.size() >= shortest_for_vectors) {
         switch (active_level) {
 #if ZEP_SHIFT_AVX512
-            case ShiftLevel::Avx512: return emit_shift_avx512(text, delta, sink);
+            case ShiftLevel::Avx512: return avx512::emit_shift(text, delta, sink);
 #endif
 #if ZEP_SHIFT_AVX2
-            case ShiftLevel::Avx2: return emit_shift_avx2(text, delta, sink);
+            case ShiftLevel::Avx2: return avx2::emit_shift(text, delta, sink);
 #endif
             default: break;
         }
     }
-    emit_shift_scalar(text, delta, sink);
+    scalar::emit_shift(text, delta, sink);
 }
 
 }  // namespace zep

@@ -1,6 +1,6 @@
 #pragma once
 // Random texts and shifts for the differential tests: long ASCII runs (the block paths of the
-// kernels) mixed with characters near every boundary and, sometimes, damaged bytes.
+// vector levels) mixed with characters near every boundary and, sometimes, damaged bytes.
 
 #include <cstdint>
 #include <random>

@@ -1,8 +1,8 @@
 #pragma once
-// Texts that put the vector kernels of the code-point shift to the test where they differ from
+// Texts that put the vector levels of the code-point shift to the test where they differ from
 // character-by-character code: at the edges of their 32- and 64-byte blocks, at the code points where a
 // shift changes a character's length or validity, and on damaged UTF-8. Each generator calls
-// visit(text, shift) for every case; the texts are long enough for the kernels to run.
+// visit(text, shift) for every case; the texts are long enough for the vector levels to run.
 
 #include <algorithm>
 #include <cstdint>
@@ -196,7 +196,7 @@ void for_each_lone_resized_case(Visit&& visit) {
     }
 }
 
-// Random texts and shifts; every other text is long enough for the vector kernels.
+// Random texts and shifts; every other text is long enough for the vector levels.
 template <typename Visit>
 void for_each_random_case(Visit&& visit) {
     testing::TextMaker maker(20261215);
@@ -243,7 +243,7 @@ inline std::vector<std::string> fillers_kept_by_move_down(std::int32_t shift) {
 // (either way) changes a length or the validity of the result: among ASCII filler, and among the
 // fillers that a large move down keeps valid (then after 0 to 16 filler characters, by turns).
 template <typename Visit>
-void for_each_window_boundary_case(Visit&& visit) {
+void for_each_bound_case(Visit&& visit) {
     for (const std::int32_t shift : sample_shifts()) {
         const std::vector<std::string> kept_fillers = fillers_kept_by_move_down(shift);
         std::vector<std::int64_t> boundaries = {0x80, 0x800, 0xD800, 0xE000, 0x10000, 0x110000};

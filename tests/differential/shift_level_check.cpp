@@ -1,4 +1,4 @@
-// Every shift level that this processor runs against the plain rules, on the block-edge, window,
+// Every shift level that this processor runs against the plain rules, on the block-edge, bound,
 // mixed ASCII and damaged cases, and its emitter on unchecked bytes, which must stay within its room.
 // Prints one line per level and exits with 1 at the first difference or fault.
 
@@ -70,7 +70,7 @@ int main() {
         zep::cases::for_each_block_edge_case(visit);
         zep::cases::for_each_four_byte_edge_case(visit);
         zep::cases::for_each_lone_resized_case(visit);
-        zep::cases::for_each_window_boundary_case(visit);
+        zep::cases::for_each_bound_case(visit);
         zep::cases::for_each_mixed_ascii_case(visit);
         zep::cases::for_each_damaged_case(visit);
         zep::cases::for_each_cut_before_ascii_case(visit);

@@ -1,7 +1,8 @@
 #pragma once
-// The AVX-512 kernels of the code-point shift built on SIMDe for any x86-64 processor
-// (shift_kernels_avx512_emulated.cpp), for the tests and fuzz targets: the same promises as
-// check_shift_avx512 and emit_shift_avx512.
+// The AVX-512 level of the code-point shift built on SIMDe for any x86-64 processor
+// (src/shift/avx512/avx512_level.cpp on seam/shift/avx512/target.hpp), for the tests and fuzz
+// targets: the same promises as
+// avx512::check_shift and avx512::emit_shift.
 
 #include <cstdint>
 #include <string_view>
@@ -9,9 +10,9 @@
 #include "model/byte_sink.hpp"
 #include "model/operation.hpp"
 
-namespace zep {
+namespace zep::avx512_emulated {
 
-[[nodiscard]] Verdict check_shift_avx512_emulated(std::string_view text, std::int64_t delta);
-void emit_shift_avx512_emulated(std::string_view text, std::int64_t delta, ByteSink& sink);
+[[nodiscard]] Verdict check_shift(std::string_view text, std::int64_t delta);
+void emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink);
 
-}  // namespace zep
+}  // namespace zep::avx512_emulated

@@ -1,4 +1,4 @@
-// The AVX-512 kernels of the code-point shift against the plain rules, on the cases that the
+// The AVX-512 level of the code-point shift against the plain rules, on the cases that the
 // levels of this processor run, built on SIMDe's portable intrinsics: so they are proven on every
 // x86-64 machine, with or without those instructions.
 
@@ -10,7 +10,7 @@
 
 #include "avx512_emulated.hpp"
 #include "cipher/operations.hpp"
-#include "shift/kernels.hpp"
+#include "shift/levels.hpp"
 #include "shift_cases.hpp"
 #include "shift_reference.hpp"
 
@@ -18,8 +18,8 @@ namespace zep {
 namespace {
 
 OperationResult run_emulated(std::string_view text, std::int64_t delta) {
-    return cases::check_then_emit([&] { return check_shift_avx512_emulated(text, delta); },
-                                  [&](ByteSink& sink) { emit_shift_avx512_emulated(text, delta, sink); });
+    return cases::check_then_emit([&] { return avx512_emulated::check_shift(text, delta); },
+                                  [&](ByteSink& sink) { avx512_emulated::emit_shift(text, delta, sink); });
 }
 
 // Both directions of one shift against the rules; the first difference stops the test, and the
@@ -51,8 +51,8 @@ TEST(EmulatedAvx512, LoneCharactersWhoseLengthOnlyTheSizeOfTheShiftChanges) {
     cases::for_each_lone_resized_case(until_a_failure);
 }
 
-TEST(EmulatedAvx512, CharactersAtEveryShiftWindowBoundary) {
-    cases::for_each_window_boundary_case(until_a_failure);
+TEST(EmulatedAvx512, CharactersAtEveryShiftBound) {
+    cases::for_each_bound_case(until_a_failure);
 }
 
 TEST(EmulatedAvx512, TwoByteCharactersThatBecomeAsciiAtBlockAndChunkEdges) {
@@ -76,7 +76,7 @@ TEST(EmulatedAvx512, UncheckedBytesAreEmittedWithinTheirRoom) {
         for (const Direction direction : {Direction::Forward, Direction::Backward}) {
             if (::testing::Test::HasFatalFailure()) return;
             const std::string fault = cases::emit_unchecked(
-                text, [&](ByteSink& sink) { emit_shift_avx512_emulated(text, shift_delta(shift, direction), sink); });
+                text, [&](ByteSink& sink) { avx512_emulated::emit_shift(text, shift_delta(shift, direction), sink); });
             ASSERT_EQ(fault, "") << ::testing::PrintToString(text) << " shift " << shift;
         }
     });

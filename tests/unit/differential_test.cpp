@@ -20,7 +20,7 @@
 namespace zep {
 namespace {
 
-// Runs every shift of a test at one level of the kernels, and the level that the processor chose
+// Runs every shift of a test at one level, and the level that the processor chose
 // again afterwards.
 class ShiftLevels : public ::testing::TestWithParam<ShiftLevel> {
 protected:
@@ -70,8 +70,8 @@ TEST_P(ShiftLevels, LoneCharactersWhoseLengthOnlyTheSizeOfTheShiftChanges) {
     cases::for_each_lone_resized_case(until_a_failure);
 }
 
-TEST_P(ShiftLevels, CharactersAtEveryShiftWindowBoundary) {
-    cases::for_each_window_boundary_case(until_a_failure);
+TEST_P(ShiftLevels, CharactersAtEveryShiftBound) {
+    cases::for_each_bound_case(until_a_failure);
 }
 
 TEST_P(ShiftLevels, TwoByteCharactersThatBecomeAsciiAtBlockAndChunkEdges) {

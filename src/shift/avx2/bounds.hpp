@@ -1,5 +1,5 @@
 #pragma once
-// The code-point bounds of shift_windows.hpp tested on the bytes of every character in a block of
+// The code-point bounds of code_point_bounds.hpp tested on the bytes of every character in a block of
 // 32, without decoding: "this character is X or above" for each bound, and membership of the sets
 // that a list of bounds describes.
 
@@ -10,6 +10,7 @@
 #include "shift/avx2/bytes.hpp"
 #include "shift/tables/bound_screen.hpp"
 #include "shift/tables/code_point_bounds.hpp"
+#include "shift/vector_blocks.hpp"
 
 namespace zep::avx2 {
 
@@ -27,11 +28,11 @@ struct VectorBound {
     __m256i pair_second;
 };
 
-ZEP_AVX2 inline __m256i flipped(int byte) {
+ZEP_TARGET inline __m256i flipped(int byte) {
     return bytes_of(byte ^ 0x80);
 }
 
-ZEP_AVX2 inline VectorBound vector_bound(std::uint32_t code_point) {
+ZEP_TARGET inline VectorBound vector_bound(std::uint32_t code_point) {
     const ByteBound bound = byte_bound(code_point);
     VectorBound vector{};
     vector.depth = bound.depth;
@@ -42,46 +43,47 @@ ZEP_AVX2 inline VectorBound vector_bound(std::uint32_t code_point) {
     return vector;
 }
 
-// The bytes from each position on, with their top bit flipped: as many of the four as the block
-// needs (see Depth).
-struct Window {
+// The block read from each of its first four positions on, that is the first, second, third and
+// fourth bytes of the characters that start in it, with their top bit flipped: as many of the four
+// as the block needs (see Depth).
+struct CharacterBytes {
     __m256i at[4];
 };
 
 // All ones where the character that starts there is the bound's code point or above. Meaningless
 // on continuation bytes.
-ZEP_AVX2 inline __m256i above_or_equal_then(const VectorBound& bound, const Window& window, std::size_t i,
-                                            __m256i then) {
-    const __m256i above = _mm256_cmpgt_epi8(window.at[i], bound.above[i]);
-    const __m256i equal = _mm256_cmpeq_epi8(window.at[i], bound.above[i]);
+ZEP_TARGET inline __m256i above_or_equal_then(const VectorBound& bound, const CharacterBytes& bytes, std::size_t i,
+                                              __m256i then) {
+    const __m256i above = _mm256_cmpgt_epi8(bytes.at[i], bound.above[i]);
+    const __m256i equal = _mm256_cmpeq_epi8(bytes.at[i], bound.above[i]);
     return _mm256_or_si256(above, _mm256_and_si256(equal, then));
 }
 
-// All ones where the character that starts there is the bound's code point or above, from a window
+// All ones where the character that starts there is the bound's code point or above, from the bytes
 // read to `depth`. Meaningless on continuation bytes. The depth is a template argument, so that a
 // loop over many bounds branches on it once.
 template <Depth depth>
-ZEP_AVX2 inline __m256i reaches_at(const VectorBound& bound, const Window& window) {
+ZEP_TARGET inline __m256i reaches_at(const VectorBound& bound, const CharacterBytes& bytes) {
     if constexpr (depth == Depth::lead) {
-        return _mm256_cmpgt_epi8(window.at[0], bound.first_cut);
+        return _mm256_cmpgt_epi8(bytes.at[0], bound.first_cut);
     } else if constexpr (depth == Depth::pair) {
-        return _mm256_or_si256(_mm256_cmpgt_epi8(window.at[0], bound.first_cut),
-                               _mm256_and_si256(_mm256_cmpeq_epi8(window.at[0], bound.first_cut),
-                                                _mm256_cmpgt_epi8(window.at[1], bound.pair_second)));
+        return _mm256_or_si256(_mm256_cmpgt_epi8(bytes.at[0], bound.first_cut),
+                               _mm256_and_si256(_mm256_cmpeq_epi8(bytes.at[0], bound.first_cut),
+                                                _mm256_cmpgt_epi8(bytes.at[1], bound.pair_second)));
     } else {
         switch (bound.depth) {
-            case 1: return _mm256_cmpgt_epi8(window.at[0], bound.reached);
-            case 2: return above_or_equal_then(bound, window, 0, _mm256_cmpgt_epi8(window.at[1], bound.reached));
+            case 1: return _mm256_cmpgt_epi8(bytes.at[0], bound.reached);
+            case 2: return above_or_equal_then(bound, bytes, 0, _mm256_cmpgt_epi8(bytes.at[1], bound.reached));
             case 3:
                 return above_or_equal_then(
-                    bound, window, 0,
-                    above_or_equal_then(bound, window, 1, _mm256_cmpgt_epi8(window.at[2], bound.reached)));
+                    bound, bytes, 0,
+                    above_or_equal_then(bound, bytes, 1, _mm256_cmpgt_epi8(bytes.at[2], bound.reached)));
             default:
                 return above_or_equal_then(
-                    bound, window, 0,
+                    bound, bytes, 0,
                     above_or_equal_then(
-                        bound, window, 1,
-                        above_or_equal_then(bound, window, 2, _mm256_cmpgt_epi8(window.at[3], bound.reached))));
+                        bound, bytes, 1,
+                        above_or_equal_then(bound, bytes, 2, _mm256_cmpgt_epi8(bytes.at[3], bound.reached))));
         }
     }
 }
@@ -96,7 +98,7 @@ struct Screen {
     __m256i pair_second[std::tuple_size_v<decltype(ScreenBytes::pair_second)>]{};
 };
 
-ZEP_AVX2 inline Screen screen_of(const ByteBound* bounds, std::size_t count) {
+ZEP_TARGET inline Screen screen_of(const ByteBound* bounds, std::size_t count) {
     const ScreenBytes bytes = screen_bytes(bounds, count);
     Screen screen;
     screen.every_block = bytes.every_block;
@@ -110,12 +112,12 @@ ZEP_AVX2 inline Screen screen_of(const ByteBound* bounds, std::size_t count) {
     return screen;
 }
 
-// The depth that the block at `at` needs, with the window loaded that far; `input` is its first
+// The depth that the block at `at` needs, with the bytes loaded that far; `input` is its first
 // 32 bytes, with lookahead bytes readable behind them. `pairs_left` carries the run of blocks read
 // to their second bytes from block to block.
-ZEP_AVX2 inline Depth read_window(const Screen& screen, const unsigned char* at, __m256i input, Window& window,
-                                  int& pairs_left) {
-    window.at[0] = _mm256_xor_si256(input, bytes_of(0x80));
+ZEP_TARGET inline Depth read_to_depth(const Screen& screen, const unsigned char* at, __m256i input,
+                                      CharacterBytes& bytes, int& pairs_left) {
+    bytes.at[0] = _mm256_xor_si256(input, bytes_of(0x80));
     if (pairs_left > 0) {
         --pairs_left;
     } else if (!screen.every_block) {
@@ -124,39 +126,30 @@ ZEP_AVX2 inline Depth read_window(const Screen& screen, const unsigned char* at,
         if (_mm256_testz_si256(hits, hits)) return Depth::lead;
         pairs_left = pair_run;
     }
-    window.at[1] = _mm256_xor_si256(load(at + 1), bytes_of(0x80));
+    bytes.at[1] = _mm256_xor_si256(load(at + 1), bytes_of(0x80));
     __m256i undecided = _mm256_setzero_si256();
     for (std::size_t i = 0; i < screen.pairs; ++i) {
-        undecided =
-            _mm256_or_si256(undecided, _mm256_and_si256(_mm256_cmpeq_epi8(window.at[0], screen.pair_first[i]),
-                                                        _mm256_cmpeq_epi8(window.at[1], screen.pair_second[i])));
+        undecided = _mm256_or_si256(undecided, _mm256_and_si256(_mm256_cmpeq_epi8(bytes.at[0], screen.pair_first[i]),
+                                                                _mm256_cmpeq_epi8(bytes.at[1], screen.pair_second[i])));
     }
     if (_mm256_testz_si256(undecided, undecided)) return Depth::pair;
-    window.at[2] = _mm256_xor_si256(load(at + 2), bytes_of(0x80));
-    window.at[3] = _mm256_xor_si256(load(at + 3), bytes_of(0x80));
+    bytes.at[2] = _mm256_xor_si256(load(at + 2), bytes_of(0x80));
+    bytes.at[3] = _mm256_xor_si256(load(at + 3), bytes_of(0x80));
     return Depth::whole;
 }
 
-struct VectorSet {
-    bool at_zero;
-    std::size_t count;
-    VectorBound flips[10];
-};
+using VectorSet = vector_blocks::VectorSet<VectorBound>;
 
-ZEP_AVX2 inline VectorSet vector_set(const CodePointSet& set) {
-    VectorSet vector{};
-    vector.at_zero = set.at_zero;
-    vector.count = set.count;
-    for (std::size_t i = 0; i < set.count; ++i) vector.flips[i] = vector_bound(set.flips[i]);
-    return vector;
+ZEP_TARGET inline VectorSet vector_set(const CodePointSet& set) {
+    return vector_blocks::vector_set<VectorBound>(set, vector_bound);
 }
 
-// All ones where the character that starts there belongs to the set, from a window read to `depth`.
+// All ones where the character that starts there belongs to the set, from the bytes read to `depth`.
 template <Depth depth>
-ZEP_AVX2 inline __m256i members_at(const VectorSet& set, const Window& window) {
+ZEP_TARGET inline __m256i members_at(const VectorSet& set, const CharacterBytes& bytes) {
     __m256i result = set.at_zero ? bytes_of(-1) : _mm256_setzero_si256();
     for (std::size_t i = 0; i < set.count; ++i) {
-        result = _mm256_xor_si256(result, reaches_at<depth>(set.flips[i], window));
+        result = _mm256_xor_si256(result, reaches_at<depth>(set.flips[i], bytes));
     }
     return result;
 }

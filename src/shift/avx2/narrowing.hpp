@@ -29,7 +29,7 @@ inline constexpr auto narrowing = [] {
 
 // Writes the lanes of `bytes` marked in `keep` at `out`, in order; may write eight bytes past the
 // last one kept. Returns the end of those kept.
-ZEP_AVX2 inline char* squeeze(__m256i bytes, std::uint32_t keep, char* out) {
+ZEP_TARGET inline char* squeeze(__m256i bytes, std::uint32_t keep, char* out) {
     const __m128i halves[2] = {_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1)};
     for (std::size_t h = 0; h < 2; ++h, keep >>= 16) {
         const std::uint32_t low = keep & 0xFF, high = keep >> 8 & 0xFF;
@@ -47,7 +47,7 @@ ZEP_AVX2 inline char* squeeze(__m256i bytes, std::uint32_t keep, char* out) {
 // The image of every character that starts in the block, as one byte in the lane of its first
 // byte, when all of them are ASCII: the low eight bits of the code point plus the shift. `next` is
 // the block one byte on. Lanes of continuation bytes hold rubbish.
-ZEP_AVX2 inline __m256i ascii_images(__m256i input, __m256i next, __m256i byte_delta) {
+ZEP_TARGET inline __m256i ascii_images(__m256i input, __m256i next, __m256i byte_delta) {
     // A two-byte character's low eight bits: the two low bits of its lead above the six of its
     // second byte. The 16-bit shift moves no bit across a byte, as the masked lead has two.
     const __m256i pair = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(input, bytes_of(0x03)), 6),

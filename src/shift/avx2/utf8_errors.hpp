@@ -9,13 +9,13 @@ namespace zep::avx2 {
 
 // The bytes of `input` moved back by N, with the end of `previous` coming in front.
 template <int N>
-ZEP_AVX2 inline __m256i earlier(__m256i input, __m256i previous) {
+ZEP_TARGET inline __m256i earlier(__m256i input, __m256i previous) {
     return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(previous, input, 0x21), 16 - N);
 }
 
 // Nonzero bytes where `input`, read after `previous`, is no well-formed UTF-8. A character cut off
 // at the end of `input` shows in the next block.
-ZEP_AVX2 inline __m256i utf8_errors(__m256i input, __m256i previous) {
+ZEP_TARGET inline __m256i utf8_errors(__m256i input, __m256i previous) {
     const __m256i before = earlier<1>(input, previous);
     const __m256i special =
         _mm256_and_si256(_mm256_and_si256(table_lookup(first_high, high_nibbles(before)),

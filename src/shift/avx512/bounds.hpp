@@ -1,5 +1,5 @@
 #pragma once
-// The code-point bounds of shift_windows.hpp tested on all the bytes of every character in a block
+// The code-point bounds of code_point_bounds.hpp tested on all the bytes of every character in a block
 // of 64, without decoding: "this character is X or above" for each bound, and membership of the
 // sets that a list of bounds describes. Bytes compare as unsigned; each answer is a mask of lanes.
 // The checker needs this only for the few characters that their first two bytes leave undecided
@@ -11,8 +11,9 @@
 
 #include "shift/avx512/bytes.hpp"
 #include "shift/tables/code_point_bounds.hpp"
+#include "shift/vector_blocks.hpp"
 
-namespace zep::avx512 {
+namespace zep::ZEP_AVX512_NAMESPACE {
 
 // A ByteBound ready for comparing.
 struct VectorBound {
@@ -21,7 +22,7 @@ struct VectorBound {
     __m512i reached;   // the last byte that matters reaches the bound when above this
 };
 
-ZEP_AVX512 inline VectorBound vector_bound(std::uint32_t code_point) {
+ZEP_TARGET inline VectorBound vector_bound(std::uint32_t code_point) {
     const ByteBound bound = byte_bound(code_point);
     VectorBound vector{};
     vector.depth = bound.depth;
@@ -31,49 +32,42 @@ ZEP_AVX512 inline VectorBound vector_bound(std::uint32_t code_point) {
     return vector;
 }
 
-// The bytes from each position on, to the fourth.
-struct Window {
+// The block read from each of its first four positions on: the first, second, third and fourth
+// bytes of the characters that start in it.
+struct CharacterBytes {
     __m512i at[4];
 };
 
-ZEP_AVX512 inline Mask above(__m512i bytes, __m512i bound) {
+ZEP_TARGET inline Mask above(__m512i bytes, __m512i bound) {
     return _mm512_cmpgt_epu8_mask(bytes, bound);
 }
 
-ZEP_AVX512 inline Mask equal(__m512i bytes, __m512i bound) {
+ZEP_TARGET inline Mask equal(__m512i bytes, __m512i bound) {
     return _mm512_cmpeq_epi8_mask(bytes, bound);
 }
 
 // The lanes where the character that starts there is the bound's code point or above.
 // Meaningless on continuation bytes.
-ZEP_AVX512 inline Mask reaches(const VectorBound& bound, const Window& window) {
+ZEP_TARGET inline Mask reaches(const VectorBound& bound, const CharacterBytes& bytes) {
     // From the last byte that matters back to the lead: above, or equal and the rest reaches.
-    Mask reached = above(window.at[bound.depth - 1], bound.reached);
+    Mask reached = above(bytes.at[bound.depth - 1], bound.reached);
     for (std::size_t i = bound.depth - 1; i-- > 0;) {
-        reached = above(window.at[i], bound.above[i]) | (equal(window.at[i], bound.above[i]) & reached);
+        reached = above(bytes.at[i], bound.above[i]) | (equal(bytes.at[i], bound.above[i]) & reached);
     }
     return reached;
 }
 
-struct VectorSet {
-    bool at_zero;
-    std::size_t count;
-    VectorBound flips[std::tuple_size_v<decltype(CodePointSet::flips)>];
-};
+using VectorSet = vector_blocks::VectorSet<VectorBound>;
 
-ZEP_AVX512 inline VectorSet vector_set(const CodePointSet& set) {
-    VectorSet vector{};
-    vector.at_zero = set.at_zero;
-    vector.count = set.count;
-    for (std::size_t i = 0; i < set.count; ++i) vector.flips[i] = vector_bound(set.flips[i]);
-    return vector;
+ZEP_TARGET inline VectorSet vector_set(const CodePointSet& set) {
+    return vector_blocks::vector_set<VectorBound>(set, vector_bound);
 }
 
 // The lanes where the character that starts there belongs to the set.
-ZEP_AVX512 inline Mask members(const VectorSet& set, const Window& window) {
+ZEP_TARGET inline Mask members(const VectorSet& set, const CharacterBytes& bytes) {
     Mask result = set.at_zero ? ~Mask{0} : 0;
-    for (std::size_t i = 0; i < set.count; ++i) result ^= reaches(set.flips[i], window);
+    for (std::size_t i = 0; i < set.count; ++i) result ^= reaches(set.flips[i], bytes);
     return result;
 }
 
-}  // namespace zep::avx512
+}  // namespace zep::ZEP_AVX512_NAMESPACE

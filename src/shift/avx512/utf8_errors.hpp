@@ -8,11 +8,11 @@
 #include "shift/avx512/bytes.hpp"
 #include "shift/tables/utf8_error_tables.hpp"
 
-namespace zep::avx512 {
+namespace zep::ZEP_AVX512_NAMESPACE {
 
 // The bytes of `input` moved back by N, with the end of `previous` coming in front.
 template <int N>
-ZEP_AVX512 inline __m512i earlier(__m512i input, __m512i previous) {
+ZEP_TARGET inline __m512i earlier(__m512i input, __m512i previous) {
     // Byte i takes byte 64 - N + i of previous then input.
     alignas(64) static constexpr auto order = [] {
         std::array<unsigned char, 64> bytes{};
@@ -24,7 +24,7 @@ ZEP_AVX512 inline __m512i earlier(__m512i input, __m512i previous) {
 
 // Nonzero bytes where `input`, read after `previous`, is no well-formed UTF-8. A character cut off
 // at the end of `input` shows in the next block.
-ZEP_AVX512 inline __m512i utf8_errors(__m512i input, __m512i previous) {
+ZEP_TARGET inline __m512i utf8_errors(__m512i input, __m512i previous) {
     const __m512i before = earlier<1>(input, previous);
     const __m512i special =
         _mm512_and_si512(_mm512_and_si512(_mm512_shuffle_epi8(table_of(first_high), high_nibbles(before)),
@@ -40,7 +40,7 @@ ZEP_AVX512 inline __m512i utf8_errors(__m512i input, __m512i previous) {
 // Nonzero bytes where `previous` ends inside a character: a lead in its last byte, a lead of three
 // or four bytes in the one before, of four in the one before that. After it, a block that starts
 // with no continuation byte (ASCII) can have no other fault.
-ZEP_AVX512 inline __m512i utf8_left_open(__m512i previous) {
+ZEP_TARGET inline __m512i utf8_left_open(__m512i previous) {
     alignas(64) static constexpr auto highest_closed = [] {
         std::array<unsigned char, 64> bytes{};
         bytes.fill(0xFF);
@@ -52,4 +52,4 @@ ZEP_AVX512 inline __m512i utf8_left_open(__m512i previous) {
     return _mm512_subs_epu8(previous, _mm512_load_si512(highest_closed.data()));
 }
 
-}  // namespace zep::avx512
+}  // namespace zep::ZEP_AVX512_NAMESPACE

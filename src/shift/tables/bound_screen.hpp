@@ -1,6 +1,6 @@
 #pragma once
-// Which bytes of each character a block needs to decide every bound of a list (shift_windows.hpp),
-// found from its lead bytes before the deeper bytes are read. The vector kernels build their
+// Which bytes of each character a block needs to decide every bound of a list (code_point_bounds.hpp),
+// found from its lead bytes before the deeper bytes are read. The vector levels build their
 // lookups from these bytes.
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
-// What the vector emitters of the code-point shift (shift_kernels_avx2.cpp and
-// shift_kernels_avx512.cpp) work out from the shift before they start, whatever their width, and
+// What the vector emitters of the code-point shift (avx2_level.cpp and
+// avx512_level.cpp) work out from the shift before they start, whatever their width, and
 // the small steps of their loops that need no vector.
 
 #include <algorithm>

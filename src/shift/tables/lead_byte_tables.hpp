@@ -1,9 +1,9 @@
 #pragma once
-// The bounds of shift_windows.hpp as tables that a vector kernel looks up by the byte that starts a
+// The bounds of code_point_bounds.hpp as tables that a vector level looks up by the byte that starts a
 // character. The lead byte alone decides every bound of one byte and every bound whose first byte
 // differs from it; a bound whose first byte equals it is decided by the second byte, against a
 // threshold kept for that lead byte. Only a character whose first two bytes equal those of a bound
-// of three or four bytes is left undecided; the kernel reads such a character whole.
+// of three or four bytes is left undecided; the level reads such a character whole.
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/utf8.hpp"
-#include "shift/kernels.hpp"
+#include "shift/levels.hpp"
 #include "texts/fixed_texts.hpp"
 
 namespace zep {
@@ -46,7 +46,7 @@ const unsigned char* bytes_of(std::string_view text) {
 
 }  // namespace
 
-Verdict check_shift_scalar(std::string_view text, std::int64_t delta) {
+Verdict scalar::check_shift(std::string_view text, std::int64_t delta) {
     const unsigned char* at = bytes_of(text);
     const unsigned char* const end = at + text.size();
     std::size_t output_size = 0;
@@ -79,7 +79,7 @@ Verdict check_shift_scalar(std::string_view text, std::int64_t delta) {
     return {{}, output_size};
 }
 
-void emit_shift_scalar(std::string_view text, std::int64_t delta, ByteSink& sink) {
+void scalar::emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink) {
     constexpr std::size_t chunk_size = 64 * block_size;
     static_assert((chunk_size + 3) * 4 <= ByteSink::largest_reservation);
     const unsigned char* at = bytes_of(text);

@@ -1,9 +1,9 @@
-// The code-point shift with AVX-512, 64 bytes at a time: the two passes of the AVX2 kernels
-// (shift_kernels_avx2.cpp), with the comparisons kept in mask registers and counted with popcnt,
+// The code-point shift with AVX-512, 64 bytes at a time: the two passes of the AVX2 level
+// (avx2_level.cpp), with the comparisons kept in mask registers and counted with popcnt,
 // and with ASCII widened and narrowed by compressing the bytes of a vector (VBMI2) in place of
 // shuffle tables.
 //
-// Only the functions marked with the target attribute use AVX-512, so the rest of this file and
+// Only the functions marked ZEP_TARGET (target.hpp) use AVX-512, so the rest of this file and
 // the inline functions that it shares with others stay plain x86-64 code.
 
 #include <algorithm>
@@ -15,7 +15,7 @@
 
 #include "model/code_point_shift.hpp"
 #include "model/force_inline.hpp"
-#include "shift/kernels.hpp"
+#include "shift/levels.hpp"
 #include "shift/tables/code_point_bounds.hpp"
 #include "shift/tables/emit_plan.hpp"
 #include "shift/tables/lead_byte_tables.hpp"
@@ -24,18 +24,16 @@
 #if ZEP_SHIFT_AVX512
 #include "shift/avx512/bounds.hpp"
 #include "shift/avx512/bytes.hpp"
+#include "shift/avx512/target.hpp"
 #include "shift/avx512/utf8_errors.hpp"
+#include "shift/vector_blocks.hpp"
 
-namespace zep {
+namespace zep::ZEP_AVX512_NAMESPACE {
 namespace {
 
-using namespace avx512;
+using namespace vector_blocks;
 
-constexpr std::size_t block = 64;
-// The vector loops read three bytes past each block: the rest of a character that starts in it.
-constexpr std::size_t lookahead = 3;
-// The hardware prefetcher of some virtual machines does not keep these loops fed.
-constexpr std::size_t prefetch_distance = 2048;
+constexpr std::size_t block = Level::block;
 // A block with at most this many characters that change length is done in place around them;
 // with more, it goes to the plain code whole.
 constexpr int few_changes = 8;
@@ -56,7 +54,7 @@ struct Findings {
 
 class Checker {
 public:
-    ZEP_AVX512 explicit Checker(std::int64_t delta)
+    ZEP_TARGET explicit Checker(std::int64_t delta)
         : growth_(growth_bounds(delta)), least_size_(1 + growth_.everywhere) {
         const CodePointSet off = moved_off_scalar_values(delta);
         const LeadByteTables tables = lead_byte_tables(growth_, off);
@@ -75,7 +73,7 @@ public:
 
     // One block at `at`, with lookahead bytes readable behind it; `lanes` marks the bytes that
     // belong to the text.
-    ZEP_FORCE_INLINE ZEP_AVX512 void step(const unsigned char* at, Mask lanes, Findings& found) const {
+    ZEP_FORCE_INLINE ZEP_TARGET void step(const unsigned char* at, Mask lanes, Findings& found) const {
         const __m512i input = load(at);
         found.errors = _mm512_or_si512(found.errors, utf8_errors(input, found.previous));
         found.previous = input;
@@ -121,7 +119,7 @@ public:
     // A whole block of ASCII: every byte starts a character and ends it, so only a character that
     // the block before left open can be wrong, and each byte's entry is in the first half of the
     // table.
-    ZEP_FORCE_INLINE ZEP_AVX512 void step_ascii(__m512i input, Findings& found) const {
+    ZEP_FORCE_INLINE ZEP_TARGET void step_ascii(__m512i input, Findings& found) const {
         found.errors = _mm512_or_si512(found.errors, utf8_left_open(found.previous));
         found.previous = input;
         found.characters += block;
@@ -129,7 +127,7 @@ public:
         count(_mm512_and_si512(base, bytes_of(growth_count)), _mm512_movepi8_mask(base), found);
     }
 
-    ZEP_AVX512 Verdict verdict(const Findings& found) const {
+    ZEP_TARGET Verdict verdict(const Findings& found) const {
         if (_mm512_test_epi8_mask(found.errors, found.errors) != 0) return {messages::invalid_utf8, 0};
         if (found.out_of_range != 0) return {messages::code_point_out_of_range, 0};
         alignas(64) std::uint64_t sums[8];
@@ -154,7 +152,7 @@ private:
 
     // Adds a block's count of growth bounds reached in each lane, and its characters moved off the
     // scalar values.
-    ZEP_FORCE_INLINE ZEP_AVX512 static void count(__m512i grown, Mask off, Findings& found) {
+    ZEP_FORCE_INLINE ZEP_TARGET static void count(__m512i grown, Mask off, Findings& found) {
         found.grown_sums = _mm512_add_epi64(found.grown_sums, _mm512_sad_epu8(grown, _mm512_setzero_si512()));
         found.out_of_range |= off;
     }
@@ -167,13 +165,13 @@ private:
     };
 
     // A block with a character that its first two bytes leave undecided, compared on all its bytes.
-    ZEP_AVX512 Measured measure_whole(const unsigned char* at, __m512i input, __m512i second, Mask starts) const {
-        const Window window{{input, second, load(at + 2), load(at + 3)}};
+    ZEP_TARGET Measured measure_whole(const unsigned char* at, __m512i input, __m512i second, Mask starts) const {
+        const CharacterBytes bytes{{input, second, load(at + 2), load(at + 3)}};
         std::size_t grown = 0;
         for (std::size_t i = 0; i < growth_.count; ++i) {
-            grown += static_cast<std::size_t>(count_of(reaches(growth_vectors_[i], window) & starts));
+            grown += static_cast<std::size_t>(count_of(reaches(growth_vectors_[i], bytes) & starts));
         }
-        return {grown, members(off_scalar_values_, window) & starts};
+        return {grown, members(off_scalar_values_, bytes) & starts};
     }
 };
 
@@ -186,7 +184,7 @@ struct Moved {
 
 class Emitter {
 public:
-    ZEP_AVX512 explicit Emitter(std::int64_t delta) : delta_(delta), plan_(emit_plan(delta)) {
+    ZEP_TARGET explicit Emitter(std::int64_t delta) : delta_(delta), plan_(emit_plan(delta)) {
         first_low_ = table_of(plan_.first_low);
         first_high_ = table_of(plan_.first_high);
         least_second_ = table_of(plan_.least_second);
@@ -207,7 +205,7 @@ public:
         shrinks_pairs_ = delta < 0;
     }
 
-    ZEP_AVX512 void run(std::string_view text, ByteSink& sink) const {
+    ZEP_TARGET void run(std::string_view text, ByteSink& sink) const {
         constexpr std::size_t chunk_size = 32 * block;
         // A chunk's last block may start just before its end, and the plain code may then take the
         // last bytes of the text; a byte grows to at most four.
@@ -281,7 +279,7 @@ public:
                     continue;
                 }
                 if (count_of(changed) <= few_changes) {
-                    out = emit_around(at, moved.bytes, changed, end, open, out);
+                    out = emit_around<Level>(at, moved.bytes, changed, end, delta_, open, out);
                     continue;
                 }
                 const unsigned char* const stop = at + block;
@@ -303,13 +301,19 @@ public:
 
 private:
     // Every byte of an ASCII block in [lowest, top].
-    ZEP_AVX512 bool within(__m512i input, __m512i top) const {
+    ZEP_TARGET bool within(__m512i input, __m512i top) const {
         return (_mm512_cmplt_epi8_mask(input, lowest_) | _mm512_cmpgt_epi8_mask(input, top)) == 0;
+    }
+
+    // Every byte of a block in [lowest, lowest + span], for a span that ends at or below 0x7F: bytes
+    // below the lowest wrap round to above the span, as do those above 0x7F.
+    ZEP_FORCE_INLINE ZEP_TARGET bool within_span(__m512i input, __m512i span) const {
+        return _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(input, lowest_), span) == 0;
     }
 
     // A run of blocks of ASCII that stays ASCII, as in English text, in a loop of its own: the
     // block at `at`, which is one, and those that follow it in the chunk. Moves `at` past them.
-    ZEP_AVX512 char* add_plain_run(const unsigned char*& at, __m512i input, const unsigned char* chunk_end,
+    ZEP_TARGET char* add_plain_run(const unsigned char*& at, __m512i input, const unsigned char* chunk_end,
                                    const unsigned char* end, char* out, int& plain) const {
         int blocks = 0;
         for (;;) {
@@ -318,8 +322,7 @@ private:
             if (at >= chunk_end || end - at < static_cast<std::ptrdiff_t>(block + lookahead)) break;
             _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
             input = load(at);
-            // Bytes below the lowest wrap round to above the span, as do those above 0x7F.
-            if (_mm512_cmpgt_epu8_mask(_mm512_sub_epi8(input, lowest_), single_span_) != 0) break;
+            if (!within_span(input, single_span_)) break;
         }
         plain += blocks;
         return out;
@@ -327,18 +330,18 @@ private:
 
     // The same for blocks of ASCII whose images take one or two bytes, each widened whole: those
     // that stay one byte a character are counted as plain without a branch on it.
-    ZEP_AVX512 char* widen_run(const unsigned char*& at, __m512i input, const unsigned char* chunk_end,
+    ZEP_TARGET char* widen_run(const unsigned char*& at, __m512i input, const unsigned char* chunk_end,
                                const unsigned char* end, char* out, int& plain, int& reshaped) const {
         int blocks = 0, stayed = 0;
         for (;;) {
-            stayed += _mm512_cmpgt_epu8_mask(_mm512_sub_epi8(input, lowest_), single_span_) == 0;
+            stayed += within_span(input, single_span_);
             ++blocks;
             out = widen(at, out);
             at += block;
             if (at >= chunk_end || end - at < static_cast<std::ptrdiff_t>(block + lookahead)) break;
             _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
             input = load(at);
-            if (_mm512_cmpgt_epu8_mask(_mm512_sub_epi8(input, lowest_), double_span_) != 0) break;
+            if (!within_span(input, double_span_)) break;
         }
         plain += stayed;
         reshaped += blocks - stayed;
@@ -347,7 +350,7 @@ private:
 
     // An ASCII block whose images take one or two bytes: 32 bytes at a time, each image as one
     // byte or as a two-byte form in a 16-bit lane, then the empty high bytes squeezed out.
-    ZEP_AVX512 char* widen(const unsigned char* at, char* out) const {
+    ZEP_TARGET char* widen(const unsigned char* at, char* out) const {
         for (std::size_t half = 0; half < block; half += block / 2) {
             const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + half));
             const __m512i image = _mm512_add_epi16(_mm512_cvtepu8_epi16(bytes), word_delta_);
@@ -359,7 +362,7 @@ private:
     // Writes 32 lanes of 16 bits: where `two` is set, the two-byte form of the code point in
     // `image`; elsewhere the byte in `one`, whose high byte is 0. The empty high bytes are squeezed
     // out.
-    ZEP_AVX512 static char* put_forms(__m512i image, __m512i one, __mmask32 two, char* out) {
+    ZEP_TARGET static char* put_forms(__m512i image, __m512i one, __mmask32 two, char* out) {
         const __m512i lead = _mm512_or_si512(_mm512_srli_epi16(image, 6), _mm512_set1_epi16(0xC0));
         const __m512i trail =
             _mm512_or_si512(_mm512_and_si512(image, _mm512_set1_epi16(0x3F)), _mm512_set1_epi16(0x80));
@@ -375,7 +378,7 @@ private:
     // plain or reshaped, and `at` moved past it; a character that starts in its last lane is
     // written whole (`written_ahead`). A continuation byte at its start, the rest of such a
     // character, starts nothing and is passed over. False, and nothing done, for any other block.
-    ZEP_AVX512 bool narrow(const unsigned char*& at, __m512i input, bool open, char*& out, int& plain, int& reshaped,
+    ZEP_TARGET bool narrow(const unsigned char*& at, __m512i input, bool open, char*& out, int& plain, int& reshaped,
                            bool& written_ahead) const {
         if (_mm512_cmpgt_epu8_mask(input, bytes_of(0xDF)) != 0 || (open && (at[0] & 0xC0) == 0x80)) return false;
         const __m512i next = load(at + 1);
@@ -405,7 +408,7 @@ private:
     // most three bytes. The carries stay in the bytes of vectors: logic on mask registers is slow
     // on some processors (on one AMD machine this took 1.4 to 1.5 times as long with the carries as
     // masks).
-    ZEP_AVX512 Moved add_in_place(const unsigned char* at, __m512i input) const {
+    ZEP_TARGET Moved add_in_place(const unsigned char* at, __m512i input) const {
         const __m512i next1 = load(at + 1), next2 = load(at + 2), next3 = load(at + 3);
         const Mask c0 = continues_character(input);
         const Mask c1 = continues_character(next1);
@@ -444,7 +447,7 @@ private:
     }
 
     // Bit 6 of each byte, as 0 or 1.
-    ZEP_AVX512 static __m512i carry_of(__m512i sums) {
+    ZEP_TARGET static __m512i carry_of(__m512i sums) {
         return _mm512_and_si512(_mm512_srli_epi16(sums, 6), bytes_of(1));
     }
 
@@ -452,7 +455,7 @@ private:
     // two-byte characters: the block moved in place, then 32 bytes at a time, each byte in a 16-bit
     // lane, the two-byte forms built in the lanes of those characters, and the empty high bytes
     // squeezed out.
-    ZEP_AVX512 char* grow_ascii(const unsigned char* at, __m512i moved, Mask changed, char* out) const {
+    ZEP_TARGET char* grow_ascii(const unsigned char* at, __m512i moved, Mask changed, char* out) const {
         alignas(64) unsigned char moved_bytes[block];
         _mm512_store_si512(moved_bytes, moved);
         for (std::size_t half = 0; half < block; half += block / 2) {
@@ -471,7 +474,7 @@ private:
     // its second byte from the next block, and `at` moves past it. In bytes that no check passed, a
     // lead may stand before a byte that continues nothing; the caller sends such a block elsewhere,
     // since squeezing out that byte could leave less output than the next block takes back.
-    ZEP_AVX512 char* shrink_pairs(const unsigned char*& at, __m512i input, __m512i moved, Mask changed,
+    ZEP_TARGET char* shrink_pairs(const unsigned char*& at, __m512i input, __m512i moved, Mask changed,
                                   char* out) const {
         const __m512i next = load(at + 1);
         // A two-byte character's low eight bits, as in narrow; the image is below 0x80, so its low
@@ -487,34 +490,8 @@ private:
     }
 
     // The lead bytes of two-byte characters.
-    ZEP_AVX512 static Mask two_byte_leads(__m512i input) {
+    ZEP_TARGET static Mask two_byte_leads(__m512i input) {
         return _mm512_cmpge_epu8_mask(input, bytes_of(0xC0)) & _mm512_cmple_epu8_mask(input, bytes_of(0xDF));
-    }
-
-    // A block with a few characters that change length: the others are done in place, and the
-    // stretches between them copied from there around what the plain code writes for those few.
-    // Moves `at` past the block, or past the character of the plain code that ends behind it.
-    ZEP_AVX512 char* emit_around(const unsigned char*& at, __m512i moved_block, Mask changed, const unsigned char* end,
-                                 bool& open, char* out) const {
-        unsigned char moved[2 * block];
-        _mm512_storeu_si512(moved, moved_block);
-        std::size_t done = 0;
-        for (; changed != 0; changed &= changed - 1) {
-            const auto next = static_cast<std::size_t>(std::countr_zero(changed));
-            // Only bytes that are no character let the plain code run past the next start.
-            if (next < done) continue;
-            _mm512_storeu_si512(out, load(moved + done));
-            out += next - done;
-            done = static_cast<std::size_t>(emit_characters(at + next, at + next + 1, end, delta_, out) - at);
-        }
-        open = done < block;
-        if (open) {
-            _mm512_storeu_si512(out, load(moved + done));
-            out += block - done;
-            done = block;
-        }
-        at += done;
-        return out;
     }
 
     std::int64_t delta_;
@@ -530,7 +507,7 @@ private:
 
 }  // namespace
 
-ZEP_AVX512 Verdict check_shift_avx512(std::string_view text, std::int64_t delta) {
+ZEP_TARGET Verdict check_shift(std::string_view text, std::int64_t delta) {
     const Checker checker(delta);
     Findings found{};
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
@@ -553,21 +530,14 @@ ZEP_AVX512 Verdict check_shift_avx512(std::string_view text, std::int64_t delta)
     for (; static_cast<std::size_t>(end - at) >= block + lookahead; at += block) {
         checker.step(at, ~Mask{0}, found);
     }
-    // The rest, with zeros behind it, which also end a character cut off by the end of the text.
-    unsigned char rest[3 * block] = {};
-    const auto left = static_cast<std::size_t>(end - at);
-    if (left != 0) std::memcpy(rest, at, left);
-    for (std::size_t offset = 0; offset < left + lookahead; offset += block) {
-        checker.step(rest + offset,
-                     first_lanes(static_cast<std::ptrdiff_t>(left) - static_cast<std::ptrdiff_t>(offset)), found);
-    }
+    check_rest<Level>(checker, at, end, found);
     return checker.verdict(found);
 }
 
-ZEP_AVX512 void emit_shift_avx512(std::string_view text, std::int64_t delta, ByteSink& sink) {
+ZEP_TARGET void emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink) {
     Emitter(delta).run(text, sink);
 }
 
-}  // namespace zep
+}  // namespace zep::ZEP_AVX512_NAMESPACE
 
 #endif

@@ -1,32 +1,24 @@
 #pragma once
-// Lets the AVX-512 kernels of the code-point shift compile and run on any x86-64 processor, for
-// their tests: every vector type and intrinsic that they use is renamed to SIMDe's portable
-// version of it, and the few that SIMDe lacks are written out below, lane by lane. The kernels'
-// own names move to a namespace and functions of their own, so that they cannot meet the real
-// kernels, which the same test program links, at the link.
+// The emulated build's own version of src/shift/avx512/target.hpp, ahead of it on the include path
+// (tests/emulated/CMakeLists.txt): the AVX-512 level's source, compiled unchanged, then runs on any
+// x86-64 processor. Every vector type and intrinsic that the level uses is renamed to SIMDe's
+// portable version of it, and the few that SIMDe lacks are written out below, lane by lane. The
+// functions carry no target attribute, and the level's namespace is a namespace of its own, so
+// that they cannot meet those of the real level, which the same test program links, at the link.
 //
-// Include this after every other header, just before the kernels' source file.
+// Only the vector types and intrinsics are renamed, which no header outside the level's folder
+// uses, and the compiler's own declarations are read first, so that the headers that the level
+// includes, in any order, read as they always do.
 
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-// The compiler's declarations, before any renaming: the kernels' own include of it is then empty.
+// The compiler's declarations, before any renaming: a later include of it is then empty.
 #include <immintrin.h>
 
 #include <simde/x86/avx512.h>
-
-// Every project header that the kernels include and that is not theirs alone, so that it is read
-// without the renaming.
-#include "model/code_point_shift.hpp"
-#include "model/force_inline.hpp"
-#include "shift/kernels.hpp"
-#include "shift/tables/code_point_bounds.hpp"
-#include "shift/tables/emit_plan.hpp"
-#include "shift/tables/lead_byte_tables.hpp"
-#include "shift/tables/utf8_error_tables.hpp"
-#include "texts/fixed_texts.hpp"
 
 namespace zep::emulated {
 
@@ -80,11 +72,9 @@ inline simde__m512i cvtepu8_epi16(simde__m256i narrow) {
 
 }  // namespace zep::emulated
 
-// No target attribute, and the kernels' names apart from those of the real kernels.
-#define ZEP_AVX512
-#define avx512 avx512_emulated
-#define check_shift_avx512 check_shift_avx512_emulated
-#define emit_shift_avx512 emit_shift_avx512_emulated
+// No target attribute, and the level's names apart from those of the real level.
+#define ZEP_TARGET
+#define ZEP_AVX512_NAMESPACE avx512_emulated
 
 // The vector types and intrinsics, to SIMDe's. Some compilers declare intrinsics as macros, so each
 // is undefined before it is renamed.

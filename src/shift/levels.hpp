@@ -1,6 +1,6 @@
 #pragma once
-// The interchangeable implementations behind check_shift and emit_shift: the plain one, which
-// runs everywhere, and the vector ones, which the processor chooses at start-up (shift_level.hpp).
+// The interchangeable levels behind check_shift and emit_shift: the plain one, which
+// runs everywhere, and the vector ones, which the processor chooses at start-up (level.hpp).
 // Each takes the same arguments and keeps the same promises as the function it stands for.
 
 #include <cstddef>
@@ -12,8 +12,10 @@
 
 namespace zep {
 
-[[nodiscard]] Verdict check_shift_scalar(std::string_view text, std::int64_t delta);
-void emit_shift_scalar(std::string_view text, std::int64_t delta, ByteSink& sink);
+namespace scalar {
+[[nodiscard]] Verdict check_shift(std::string_view text, std::int64_t delta);
+void emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink);
+}  // namespace scalar
 
 // Moves the characters that start at `at`, one by one, until `stop` is reached or passed (by at
 // most three bytes, the rest of the last character), and writes them at `out`, moving it on.
@@ -37,17 +39,21 @@ inline const unsigned char* emit_characters(const unsigned char* at, const unsig
 }
 
 // check_shift and emit_shift give shorter texts to the plain code: below this length the vector
-// kernels' set-up costs more than they save.
+// levels' set-up costs more than they save.
 inline constexpr std::size_t shortest_for_vectors = 128;
 
 #if ZEP_SHIFT_AVX2
-[[nodiscard]] Verdict check_shift_avx2(std::string_view text, std::int64_t delta);
-void emit_shift_avx2(std::string_view text, std::int64_t delta, ByteSink& sink);
+namespace avx2 {
+[[nodiscard]] Verdict check_shift(std::string_view text, std::int64_t delta);
+void emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink);
+}  // namespace avx2
 #endif
 
 #if ZEP_SHIFT_AVX512
-[[nodiscard]] Verdict check_shift_avx512(std::string_view text, std::int64_t delta);
-void emit_shift_avx512(std::string_view text, std::int64_t delta, ByteSink& sink);
+namespace avx512 {
+[[nodiscard]] Verdict check_shift(std::string_view text, std::int64_t delta);
+void emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink);
+}  // namespace avx512
 #endif
 
 }  // namespace zep

@@ -2,7 +2,7 @@
 //
 // The check validates the UTF-8 with the nibble-lookup method of Keiser and Lemire ("Validating
 // UTF-8 in less than one instruction per byte", 2021) and, on the same loads, compares every
-// character with the few code-point bounds where the shift changes something (shift_windows.hpp):
+// character with the few code-point bounds where the shift changes something (code_point_bounds.hpp):
 // the bounds that make the image one byte longer give the exact output size by counting, those
 // where the image leaves the scalar values give the range failure.
 //
@@ -14,7 +14,7 @@
 // length. In a block with a few such characters, only those go to the plain character-by-character
 // code, and a block with more goes there whole.
 //
-// Only the functions marked with the target attribute use AVX2, so the rest of this file and the
+// Only the functions marked ZEP_TARGET (target.hpp) use AVX2, so the rest of this file and the
 // inline functions that it shares with others stay plain x86-64 code.
 
 #include <algorithm>
@@ -26,7 +26,7 @@
 
 #include "model/code_point_shift.hpp"
 #include "model/force_inline.hpp"
-#include "shift/kernels.hpp"
+#include "shift/levels.hpp"
 #include "shift/tables/code_point_bounds.hpp"
 #include "shift/tables/emit_plan.hpp"
 #include "texts/fixed_texts.hpp"
@@ -35,18 +35,16 @@
 #include "shift/avx2/bounds.hpp"
 #include "shift/avx2/bytes.hpp"
 #include "shift/avx2/narrowing.hpp"
+#include "shift/avx2/target.hpp"
 #include "shift/avx2/utf8_errors.hpp"
+#include "shift/vector_blocks.hpp"
 
-namespace zep {
+namespace zep::avx2 {
 namespace {
 
-using namespace avx2;
+using namespace vector_blocks;
 
-constexpr std::size_t block = 32;
-// The vector loops read three bytes past each block: the rest of a character that starts in it.
-constexpr std::size_t lookahead = 3;
-// The hardware prefetcher of some virtual machines does not keep these loops fed.
-constexpr std::size_t prefetch_distance = 2048;
+constexpr std::size_t block = Level::block;
 // A block with at most this many characters that change length is done in place around them;
 // with more, it goes to the plain code whole.
 constexpr int few_changes = 6;
@@ -60,7 +58,7 @@ struct Findings {
 
 class Checker {
 public:
-    ZEP_AVX2 explicit Checker(std::int64_t delta)
+    ZEP_TARGET explicit Checker(std::int64_t delta)
         : growth_(growth_bounds(delta)), least_size_(bytes_of(static_cast<int>(1 + growth_.everywhere))) {
         const AsciiPart off_parts = ascii_part(moved_off_scalar_values(delta));
         const CodePointSet& off = off_parts.rest;
@@ -83,7 +81,7 @@ public:
 
     // One block at `at`, with lookahead bytes readable behind it; `lanes` marks the bytes that
     // belong to the text.
-    ZEP_FORCE_INLINE ZEP_AVX2 void step(const unsigned char* at, __m256i lanes, Findings& found) const {
+    ZEP_FORCE_INLINE ZEP_TARGET void step(const unsigned char* at, __m256i lanes, Findings& found) const {
         const __m256i input = load(at);
         found.errors = _mm256_or_si256(found.errors, utf8_errors(input, found.previous));
         found.previous = input;
@@ -95,16 +93,16 @@ public:
             const __m256i outside = _mm256_cmpeq_epi8(_mm256_max_epu8(above_low, off_ascii_span_), above_low);
             found.out_of_range = _mm256_or_si256(found.out_of_range, _mm256_andnot_si256(outside, starts));
         }
-        Window window{};
-        switch (read_window(screen_, at, input, window, found.pairs_left)) {
-            case Depth::lead: measure<Depth::lead>(window, starts, found); break;
-            case Depth::pair: measure<Depth::pair>(window, starts, found); break;
-            case Depth::whole: measure<Depth::whole>(window, starts, found); break;
+        CharacterBytes bytes{};
+        switch (read_to_depth(screen_, at, input, bytes, found.pairs_left)) {
+            case Depth::lead: measure<Depth::lead>(bytes, starts, found); break;
+            case Depth::pair: measure<Depth::pair>(bytes, starts, found); break;
+            case Depth::whole: measure<Depth::whole>(bytes, starts, found); break;
         }
         if (++found.blocks_in_sizes == blocks_per_sum) add_up_sizes(found);
     }
 
-    ZEP_AVX2 static Verdict verdict(Findings& found) {
+    ZEP_TARGET static Verdict verdict(Findings& found) {
         if (!_mm256_testz_si256(found.errors, found.errors)) return {messages::invalid_utf8, 0};
         if (!_mm256_testz_si256(found.out_of_range, found.out_of_range)) return {messages::code_point_out_of_range, 0};
         add_up_sizes(found);
@@ -129,34 +127,26 @@ private:
     // Each lane counts the output bytes of the character that starts in it; a character moved off
     // the scalar values is remembered.
     template <Depth depth>
-    ZEP_FORCE_INLINE ZEP_AVX2 void measure(const Window& window, __m256i starts, Findings& found) const {
+    ZEP_FORCE_INLINE ZEP_TARGET void measure(const CharacterBytes& bytes, __m256i starts, Findings& found) const {
         __m256i size = _mm256_and_si256(starts, least_size_);
         for (std::size_t i = 0; i < growth_.count; ++i) {
-            size = _mm256_sub_epi8(size, _mm256_and_si256(reaches_at<depth>(growth_vectors_[i], window), starts));
+            size = _mm256_sub_epi8(size, _mm256_and_si256(reaches_at<depth>(growth_vectors_[i], bytes), starts));
         }
         found.sizes = _mm256_add_epi8(found.sizes, size);
         if (off_reachable_[static_cast<std::size_t>(depth)]) {
             found.out_of_range = _mm256_or_si256(
-                found.out_of_range, _mm256_and_si256(members_at<depth>(off_scalar_values_, window), starts));
+                found.out_of_range, _mm256_and_si256(members_at<depth>(off_scalar_values_, bytes), starts));
         }
     }
 
     // A character's image takes at most four bytes: a lane is summed up before it overflows.
     static constexpr int blocks_per_sum = 255 / 4;
-    ZEP_AVX2 static void add_up_sizes(Findings& found) {
+    ZEP_TARGET static void add_up_sizes(Findings& found) {
         found.total_size = _mm256_add_epi64(found.total_size, _mm256_sad_epu8(found.sizes, _mm256_setzero_si256()));
         found.sizes = _mm256_setzero_si256();
         found.blocks_in_sizes = 0;
     }
 };
-
-// The first `count` lanes (count may be negative or above 32).
-ZEP_AVX2 inline __m256i first_lanes(std::ptrdiff_t count) {
-    const auto limit = static_cast<int>(count < -1 ? -1 : count > 32 ? 32 : count);
-    const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                           22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-    return _mm256_cmpgt_epi8(bytes_of(limit), index);
-}
 
 // Output index lists that widen eight ASCII images to one or two bytes each: for bit i of the
 // index set, image i takes both bytes of its 16-bit lane, otherwise only the first.
@@ -181,7 +171,7 @@ struct Moved {
 
 class Emitter {
 public:
-    ZEP_AVX2 explicit Emitter(std::int64_t delta) : delta_(delta), plan_(emit_plan(delta)) {
+    ZEP_TARGET explicit Emitter(std::int64_t delta) : delta_(delta), plan_(emit_plan(delta)) {
         // The bounds are compared as signed bytes, with their top bits flipped.
         first_low_ = _mm256_xor_si256(broadcast(plan_.first_low), bytes_of(0x80));
         first_high_ = _mm256_xor_si256(broadcast(plan_.first_high), bytes_of(0x80));
@@ -197,7 +187,7 @@ public:
         continuation_digits_ = broadcast(plan_.continuation_digits);
     }
 
-    ZEP_AVX2 void run(std::string_view text, ByteSink& sink) const {
+    ZEP_TARGET void run(std::string_view text, ByteSink& sink) const {
         constexpr std::size_t chunk_size = 64 * block;
         // A chunk's last block may start just before its end, and the plain code may then take the
         // last bytes of the text; a byte grows to at most four.
@@ -253,7 +243,7 @@ public:
                     continue;
                 }
                 if (count_of(changed) <= few_changes) {
-                    out = emit_around(at, moved.bytes, changed, end, open, out);
+                    out = emit_around<Level>(at, moved.bytes, changed, end, delta_, open, out);
                     continue;
                 }
                 const unsigned char* const stop = at + block;
@@ -276,7 +266,7 @@ private:
     // A block of ASCII and two-byte characters whose images are all ASCII, that does not start
     // inside a character open from the last block: written one byte per character, and `at`
     // moved past its last character. False, and nothing done, for any other block.
-    ZEP_AVX2 bool narrow(const unsigned char*& at, __m256i input, bool open, char*& out) const {
+    ZEP_TARGET bool narrow(const unsigned char*& at, __m256i input, bool open, char*& out) const {
         const __m256i beyond = _mm256_subs_epu8(input, bytes_of(0xDF));
         if (!_mm256_testz_si256(beyond, beyond) || (open && (at[0] & 0xC0) == 0x80)) return false;
         const __m256i next = load(at + 1);
@@ -294,13 +284,13 @@ private:
     }
 
     // Every byte of an ASCII block in [lowest, top].
-    ZEP_AVX2 bool within(__m256i input, __m256i top) const {
+    ZEP_TARGET bool within(__m256i input, __m256i top) const {
         const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi8(lowest_, input), _mm256_cmpgt_epi8(input, top));
         return _mm256_testz_si256(outside, outside) != 0;
     }
 
     // Eight bytes at a time: each image as one byte or as a two-byte form, then packed.
-    ZEP_AVX2 char* widen(const unsigned char* at, char* out) const {
+    ZEP_TARGET char* widen(const unsigned char* at, char* out) const {
         for (std::size_t i = 0; i < block; i += 8) {
             const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + i));
             const __m128i image = _mm_add_epi16(_mm_cvtepu8_epi16(bytes), word_delta_);
@@ -320,14 +310,14 @@ private:
     // The block with the shift added to every character in place. A continuation byte adds its
     // digit and the carry from the byte after it within the character; the carry runs through at
     // most three bytes, and through only two where no four-byte character starts in the block.
-    ZEP_AVX2 Moved add_in_place(const unsigned char* at, __m256i input) const {
+    ZEP_TARGET Moved add_in_place(const unsigned char* at, __m256i input) const {
         const __m256i four_byte_leads = _mm256_subs_epu8(input, bytes_of(0xEF));
         return _mm256_testz_si256(four_byte_leads, four_byte_leads) ? add_in_place<false>(at, input)
                                                                     : add_in_place<true>(at, input);
     }
 
     template <bool four_byte_leads>
-    ZEP_FORCE_INLINE ZEP_AVX2 Moved add_in_place(const unsigned char* at, __m256i input) const {
+    ZEP_FORCE_INLINE ZEP_TARGET Moved add_in_place(const unsigned char* at, __m256i input) const {
         const __m256i zero = _mm256_setzero_si256();
         const __m256i next1 = load(at + 1), next2 = load(at + 2);
         const __m256i c0 = continues_character(input);
@@ -379,32 +369,6 @@ private:
         return {bytes, resized};
     }
 
-    // A block with a few characters that change length: the others are done in place, and the
-    // stretches between them copied from there around what the plain code writes for those few.
-    // Moves `at` past the block, or past the character of the plain code that ends behind it.
-    ZEP_AVX2 char* emit_around(const unsigned char*& at, __m256i bytes, std::uint32_t changed, const unsigned char* end,
-                               bool& open, char* out) const {
-        unsigned char moved[2 * block];
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(moved), bytes);
-        std::size_t done = 0;
-        for (; changed != 0; changed &= changed - 1) {
-            const auto next = static_cast<std::size_t>(std::countr_zero(changed));
-            // Only bytes that are no character let the plain code run past the next start.
-            if (next < done) continue;
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), load(moved + done));
-            out += next - done;
-            done = static_cast<std::size_t>(emit_characters(at + next, at + next + 1, end, delta_, out) - at);
-        }
-        open = done < block;
-        if (open) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), load(moved + done));
-            out += block - done;
-            done = block;
-        }
-        at += done;
-        return out;
-    }
-
     std::int64_t delta_;
     EmitPlan plan_;
     __m256i first_low_, first_high_, least_second_;
@@ -416,7 +380,7 @@ private:
 
 }  // namespace
 
-ZEP_AVX2 Verdict check_shift_avx2(std::string_view text, std::int64_t delta) {
+ZEP_TARGET Verdict check_shift(std::string_view text, std::int64_t delta) {
     const Checker checker(delta);
     Findings found{};
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
@@ -426,21 +390,14 @@ ZEP_AVX2 Verdict check_shift_avx2(std::string_view text, std::int64_t delta) {
         _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
         checker.step(at, all, found);
     }
-    // The rest, with zeros behind it, which also end a character cut off by the end of the text.
-    unsigned char rest[3 * block] = {};
-    const auto left = static_cast<std::size_t>(end - at);
-    if (left != 0) std::memcpy(rest, at, left);
-    for (std::size_t offset = 0; offset < left + lookahead; offset += block) {
-        checker.step(rest + offset,
-                     first_lanes(static_cast<std::ptrdiff_t>(left) - static_cast<std::ptrdiff_t>(offset)), found);
-    }
+    check_rest<Level>(checker, at, end, found);
     return Checker::verdict(found);
 }
 
-ZEP_AVX2 void emit_shift_avx2(std::string_view text, std::int64_t delta, ByteSink& sink) {
+ZEP_TARGET void emit_shift(std::string_view text, std::int64_t delta, ByteSink& sink) {
     Emitter(delta).run(text, sink);
 }
 
-}  // namespace zep
+}  // namespace zep::avx2
 
 #endif
