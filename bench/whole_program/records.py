@@ -7,7 +7,7 @@ from __future__ import annotations
 import datetime
 import os
 
-# The processor features that decide which level of the shift kernels the program runs.
+# The processor features that decide which level of the shift the program runs.
 VECTOR_FLAGS = ("avx2", "avx512f", "avx512bw", "avx512vl", "avx512vbmi", "avx512_vbmi2")
 
 

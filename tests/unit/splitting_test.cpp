@@ -1,5 +1,5 @@
-// A text shared out between two cores must give exactly what one core gives: the same verdict,
-// the same bytes. Small pieces and a tiny threshold make every text here many pieces.
+// A text split between two threads must give exactly what one thread gives: the same verdict, the
+// same bytes. Small pieces and a tiny threshold make every text here many pieces.
 
 #include <gtest/gtest.h>
 
@@ -97,9 +97,9 @@ struct SharedCase {
     std::string_view error;  // what both must say; empty when both succeed
 };
 
-class SharedText : public ::testing::TestWithParam<SharedCase> {};
+class SplitText : public ::testing::TestWithParam<SharedCase> {};
 
-TEST_P(SharedText, GivesWhatOneCoreGives) {
+TEST_P(SplitText, GivesWhatOneThreadGives) {
     const SharedCase& c = GetParam();
     const Verdict alone = check_operation(c.mode, c.shift, Direction::Forward, c.text, one_core);
     ASSERT_EQ(alone.error, c.error);
@@ -126,7 +126,7 @@ TEST_P(SharedText, GivesWhatOneCoreGives) {
 // buffer, which every few steps moves to a new place and overwrites the old one. What the helper
 // read after letting the bytes go would not be the text, and under the sanitizers not memory at all.
 // On one processor there is no helper, and the reading thread checks each piece as it comes.
-TEST_P(SharedText, CheckedAheadGivesWhatOneCoreGives) {
+TEST_P(SplitText, CheckedAheadGivesWhatOneThreadGives) {
     const SharedCase& c = GetParam();
     const Verdict alone = check_operation(c.mode, c.shift, Direction::Forward, c.text, one_core);
     const struct Restore {
@@ -155,7 +155,7 @@ TEST_P(SharedText, CheckedAheadGivesWhatOneCoreGives) {
 
 // Legacy encryption's parts are joined by a space, which a part without bytes (and so without
 // tokens) does not get.
-TEST(TwoCores, LegacyEncryptionCountsOneSpaceBetweenParts) {
+TEST(Splitting, LegacyEncryptionCountsOneSpaceBetweenParts) {
     const SplitCodec& codec = *route_of(OperationMode::LegacyEncrypt, 0, Direction::Forward).codec;
     const struct {
         std::string_view first, second;
@@ -169,7 +169,7 @@ TEST(TwoCores, LegacyEncryptionCountsOneSpaceBetweenParts) {
 
 // A text is shared only where the program may use two processors, whatever the machine has: a
 // process held to one runs everything on the calling thread.
-TEST(TwoCores, SharesOnlyWithTwoProcessorsToUse) {
+TEST(Splitting, SharesOnlyWithTwoProcessorsToUse) {
     const struct Restore {
         ~Restore() { use_processors(0); }
     } restore;
@@ -186,7 +186,7 @@ TEST(TwoCores, SharesOnlyWithTwoProcessorsToUse) {
 
 // A check left unfinished, as when the reading fails, lets its helper go: the text is overwritten
 // and freed at once, which the thread and address sanitizers report if the helper still reads it.
-TEST(TwoCores, UnfinishedCheckAheadLetsTheTextGo) {
+TEST(Splitting, UnfinishedCheckAheadLetsTheTextGo) {
     for (const std::size_t offered : {0u, 100u, 20000u}) {
         SCOPED_TRACE(offered);
         auto text = std::make_unique<std::string>(mixed_text(20000, 7));
@@ -202,7 +202,7 @@ TEST(TwoCores, UnfinishedCheckAheadLetsTheTextGo) {
 // A piece emitted ahead of its turn waits in memory set aside for it, 2 MiB; a piece whose output is
 // larger moves to memory of its own on the way, and the next pieces go on from there. Here every
 // byte becomes four, and each 600 KiB piece gives 2.4 MB.
-TEST(TwoCores, PiecesThatOutgrowTheirMemoryGiveWhatOneCoreGives) {
+TEST(Splitting, PiecesThatOutgrowTheirMemoryGiveWhatOneCoreGives) {
     const std::string text = repeated("The quick brown fox {jumps} over the lazy dog~ 0123456789\n", 60000);
     const std::int32_t shift = 0x10000;
     const Verdict alone = check_operation(OperationMode::Encrypt, shift, Direction::Forward, text, one_core);
@@ -218,7 +218,7 @@ TEST(TwoCores, PiecesThatOutgrowTheirMemoryGiveWhatOneCoreGives) {
 #if ZEP_THREADS
 // The kept helper thread serves one job after another; each job has ended, and its effects are
 // seen, when the helper that ran it is joined.
-TEST(TwoCores, HelperThreadRunsEachJobBeforeItsJoinReturns) {
+TEST(Splitting, HelperThreadRunsEachJobBeforeItsJoinReturns) {
     int finished = 0;
     for (int k = 0; k < 50; ++k) {
         SCOPED_TRACE(k);
@@ -234,7 +234,7 @@ TEST(TwoCores, HelperThreadRunsEachJobBeforeItsJoinReturns) {
 
 // A job that comes while the kept thread is lent out runs at once on a thread of its own, instead of
 // waiting for a thread that is waiting for it.
-TEST(TwoCores, HelperThreadLentOutGivesAThreadOfItsOwn) {
+TEST(Splitting, HelperThreadLentOutGivesAThreadOfItsOwn) {
     std::atomic<bool> inner_ran = false;
     bool inner_seen = false;
     std::optional<HelperThread> inner;
@@ -263,7 +263,7 @@ const std::string mixed = mixed_text(1500, 1);
 const std::string top = "\xF4\x8F\xBF\xBF";
 
 INSTANTIATE_TEST_SUITE_P(
-    TwoCores, SharedText,
+    Splitting, SplitText,
     ::testing::Values(
         SharedCase{"EncryptMixed", OperationMode::Encrypt, 3, mixed, {}},
         SharedCase{"DecryptMixed",
@@ -326,7 +326,7 @@ private:
 };
 
 // The failure reaches the caller at once, and the helper is let go: no hang, nothing touched after.
-TEST(TwoCores, SinkFailureEndsTheRun) {
+TEST(Splitting, SinkFailureEndsTheRun) {
     const std::string text = mixed_text(200000, 6);
     for (const std::size_t allowed : {0u, 1000u, 100000u}) {
         SCOPED_TRACE(allowed);
