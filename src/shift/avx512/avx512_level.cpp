@@ -6,7 +6,6 @@
 // Only the functions marked ZEP_TARGET (target.hpp) use AVX-512, so the rest of this file and
 // the inline functions that it shares with others stay plain x86-64 code.
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -19,11 +18,11 @@
 #include "shift/tables/code_point_bounds.hpp"
 #include "shift/tables/emit_plan.hpp"
 #include "shift/tables/lead_byte_tables.hpp"
-#include "texts/fixed_texts.hpp"
 
 #if ZEP_SHIFT_AVX512
 #include "shift/avx512/bounds.hpp"
 #include "shift/avx512/bytes.hpp"
+#include "shift/avx512/level_traits.hpp"
 #include "shift/avx512/target.hpp"
 #include "shift/avx512/utf8_errors.hpp"
 #include "shift/vector_blocks.hpp"
@@ -43,7 +42,7 @@ constexpr int few_changes = 8;
 // kept in the checker, it went through memory on every block, which bounded the loop by the
 // latency of a store and a load.
 struct Findings {
-    __m512i errors, previous;
+    Utf8Faults<Level> utf8;
     // The bounds of growth reached, each a byte more: in lanes of 64 bits, and by blocks read
     // whole.
     __m512i grown_sums;
@@ -75,8 +74,7 @@ public:
     // belong to the text.
     ZEP_FORCE_INLINE ZEP_TARGET void step(const unsigned char* at, Mask lanes, Findings& found) const {
         const __m512i input = load(at);
-        found.errors = _mm512_or_si512(found.errors, utf8_errors(input, found.previous));
-        found.previous = input;
+        found.utf8.add(input);
         const Mask starts = starts_character(input) & lanes;
         found.characters += static_cast<std::size_t>(count_of(starts));
         // The entry of each byte: a lookup of seven bits in each half of the table.
@@ -120,21 +118,18 @@ public:
     // the block before left open can be wrong, and each byte's entry is in the first half of the
     // table.
     ZEP_FORCE_INLINE ZEP_TARGET void step_ascii(__m512i input, Findings& found) const {
-        found.errors = _mm512_or_si512(found.errors, utf8_left_open(found.previous));
-        found.previous = input;
+        found.utf8.add(input, utf8_left_open(found.utf8.previous));
         found.characters += block;
         const __m512i base = _mm512_permutex2var_epi8(base_[0], input, base_[1]);
         count(_mm512_and_si512(base, bytes_of(growth_count)), _mm512_movepi8_mask(base), found);
     }
 
     ZEP_TARGET Verdict verdict(const Findings& found) const {
-        if (_mm512_test_epi8_mask(found.errors, found.errors) != 0) return {messages::invalid_utf8, 0};
-        if (found.out_of_range != 0) return {messages::code_point_out_of_range, 0};
         alignas(64) std::uint64_t sums[8];
         _mm512_store_si512(sums, found.grown_sums);
         std::size_t grown = found.grown;
         for (const std::uint64_t sum : sums) grown += static_cast<std::size_t>(sum);
-        return {{}, found.characters * least_size_ + grown};
+        return verdict_of(found.utf8, found.out_of_range != 0, found.characters * least_size_ + grown);
     }
 
 private:
@@ -206,97 +201,76 @@ public:
     }
 
     ZEP_TARGET void run(std::string_view text, ByteSink& sink) const {
-        constexpr std::size_t chunk_size = 32 * block;
-        // A chunk's last block may start just before its end, and the plain code may then take the
-        // last bytes of the text; a byte grows to at most four.
-        constexpr std::size_t most_read = chunk_size + 2 * (block + lookahead);
-        static_assert(most_read * 4 <= ByteSink::largest_reservation);
-        const auto* at = reinterpret_cast<const unsigned char*>(text.data());
-        const unsigned char* const end = at + text.size();
-        // The last chunk's blocks of ASCII that stayed one byte a character, and those widened or
-        // narrowed.
-        int plain = 0, reshaped = 0;
-        while (at < end) {
-            char* out = sink.reserve(std::min(most_read, static_cast<std::size_t>(end - at)) * 4);
-            const unsigned char* const chunk_end = at + std::min(chunk_size, static_cast<std::size_t>(end - at));
-            const bool widen_all = widen_every_block(plan_, plain, reshaped);
-            const bool narrow_all = narrow_every_block(plan_, plain, reshaped);
-            plain = reshaped = 0;
-            // The last block wrote one byte per byte and may have left its last character open.
-            bool open = false;
-            // The last block (narrowed) wrote the character that its last lane starts whole, so
-            // the byte at `at` is the rest of it: a narrowed block passes it over, as it starts
-            // nothing, and any other block steps past it first. Moving `at` past it at once would
-            // make every block's load wait for what the block before holds.
-            bool written_ahead = false;
-            // Blocks do not stop at the end of the chunk, so that the plain code is left only the
-            // last bytes of the text.
-            while (at < chunk_end && end - at >= static_cast<std::ptrdiff_t>(block + lookahead)) {
-                _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
-                const __m512i input = load(at);
-                if (!narrow_all && _mm512_movepi8_mask(input) == 0) {
-                    if (widen_all && within(input, double_top_)) {
-                        out = widen_run(at, input, chunk_end, end, out, plain, reshaped);
-                        open = false;
-                        continue;
-                    }
-                    if (plan_.single && within(input, single_top_)) {
-                        out = add_plain_run(at, input, chunk_end, end, out, plain);
-                        open = false;
-                        continue;
-                    }
-                    if (plan_.double_fits && within(input, double_top_)) {
-                        out = widen(at, out);
-                        at += block, open = false;
-                        ++reshaped;
-                        continue;
-                    }
-                }
-                if (plan_.narrow && narrow(at, input, open, out, plain, reshaped, written_ahead)) {
-                    open = false;
+        emit_chunks<Level, 32 * block>(*this, plan_, delta_, text, sink);
+    }
+
+    // The blocks of a chunk, for emit_chunks.
+    ZEP_FORCE_INLINE ZEP_TARGET void blocks(Chunk<Level>& chunk) const {
+        // The last block (narrowed) wrote the character that its last lane starts whole, so the
+        // byte at `at` is the rest of it: a narrowed block passes it over, as it starts nothing,
+        // and any other block steps past it first. Moving `at` past it at once would make every
+        // block's load wait for what the block before holds.
+        bool written_ahead = false;
+        while (chunk.has_block()) {
+            _mm_prefetch(reinterpret_cast<const char*>(chunk.at + prefetch_distance), _MM_HINT_T0);
+            const __m512i input = load(chunk.at);
+            if (!chunk.narrow_all && _mm512_movepi8_mask(input) == 0) {
+                if (chunk.widen_all && within(input, double_top_)) {
+                    chunk.out =
+                        widen_run(chunk.at, input, chunk.chunk_end, chunk.end, chunk.out, chunk.plain, chunk.reshaped);
+                    chunk.open = false;
                     continue;
                 }
-                if (written_ahead) {
-                    ++at, written_ahead = false;
+                if (plan_.single && within(input, single_top_)) {
+                    chunk.out = add_plain_run(chunk.at, input, chunk.chunk_end, chunk.end, chunk.out, chunk.plain);
+                    chunk.open = false;
                     continue;
                 }
-                const Moved moved = add_in_place(at, input);
-                const Mask changed = moved.resized;
-                if (changed == 0) {
-                    _mm512_storeu_si512(out, moved.bytes);
-                    at += block, out += block, open = true;
+                if (plan_.double_fits && within(input, double_top_)) {
+                    chunk.out = widen(chunk.at, chunk.out);
+                    chunk.at += block, chunk.open = false;
+                    ++chunk.reshaped;
                     continue;
                 }
-                if (grows_ascii_ && (changed & _mm512_movepi8_mask(input)) == 0) {
-                    out = grow_ascii(at, moved.bytes, changed, out);
-                    at += block, open = true;
-                    continue;
-                }
-                if (shrinks_pairs_ && (changed & ~two_byte_leads(input)) == 0 &&
-                    ((changed << 1) & ~continues_character(input)) == 0) {
-                    out = shrink_pairs(at, input, moved.bytes, changed, out);
-                    open = true;
-                    continue;
-                }
-                if (count_of(changed) <= few_changes) {
-                    out = emit_around<Level>(at, moved.bytes, changed, end, delta_, open, out);
-                    continue;
-                }
-                const unsigned char* const stop = at + block;
-                if (open) back_to_character_start(at, out);
-                at = emit_characters(at, stop, end, delta_, out);
-                open = false;
             }
-            at += written_ahead;
-            // A character left open is written again whole, within the room of this chunk.
-            if (open) {
-                back_to_character_start(at, out);
-                at = emit_characters(at, at + 1, end, delta_, out);
+            if (plan_.narrow &&
+                narrow(chunk.at, input, chunk.open, chunk.out, chunk.plain, chunk.reshaped, written_ahead)) {
+                chunk.open = false;
+                continue;
             }
-            if (end - at < static_cast<std::ptrdiff_t>(block + lookahead))
-                at = emit_characters(at, end, end, delta_, out);
-            sink.commit(out);
+            if (written_ahead) {
+                ++chunk.at, written_ahead = false;
+                continue;
+            }
+            const Moved moved = add_in_place(chunk.at, input);
+            const Mask changed = moved.resized;
+            if (changed == 0) {
+                _mm512_storeu_si512(chunk.out, moved.bytes);
+                chunk.at += block, chunk.out += block, chunk.open = true;
+                continue;
+            }
+            if (grows_ascii_ && (changed & _mm512_movepi8_mask(input)) == 0) {
+                chunk.out = grow_ascii(chunk.at, moved.bytes, changed, chunk.out);
+                chunk.at += block, chunk.open = true;
+                continue;
+            }
+            if (shrinks_pairs_ && (changed & ~two_byte_leads(input)) == 0 &&
+                ((changed << 1) & ~continues_character(input)) == 0) {
+                chunk.out = shrink_pairs(chunk.at, input, moved.bytes, changed, chunk.out);
+                chunk.open = true;
+                continue;
+            }
+            if (count_of(changed) <= few_changes) {
+                chunk.out =
+                    emit_around<Level>(chunk.at, moved.bytes, changed, chunk.end, delta_, chunk.open, chunk.out);
+                continue;
+            }
+            const unsigned char* const stop = chunk.at + block;
+            if (chunk.open) back_to_character_start(chunk.at, chunk.out);
+            chunk.at = emit_characters(chunk.at, stop, chunk.end, delta_, chunk.out);
+            chunk.open = false;
         }
+        chunk.at += written_ahead;
     }
 
 private:
