@@ -11,21 +11,21 @@
 //                                above block), as the checker's step takes them
 //   utf8_errors(input, previous) nonzero bytes where `input`, read after `previous`, is no UTF-8
 //   either(a, b), any(v)         the bytes of two blocks ored, and whether a block has a nonzero one
+//
+// The chunk loop of each emitter's run stays in its level: written once here, over a chunk that
+// the level's block loop moves through, GCC 12 laid out and allocated the block loops otherwise,
+// and the plain ASCII blocks took 2 to 7 % longer.
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 #include <tuple>
 
-#include "model/byte_sink.hpp"
 #include "model/force_inline.hpp"
 #include "model/operation.hpp"
 #include "shift/levels.hpp"
 #include "shift/tables/code_point_bounds.hpp"
-#include "shift/tables/emit_plan.hpp"
 #include "texts/fixed_texts.hpp"
 
 #ifndef ZEP_TARGET
@@ -125,66 +125,6 @@ ZEP_TARGET inline char* emit_around(const unsigned char*& at, typename Level::Ve
     }
     at += done;
     return out;
-}
-
-// A chunk of the text that an emitter writes into one reservation, as its blocks go through it.
-template <typename Level>
-struct Chunk {
-    const unsigned char* at;
-    char* out;
-    const unsigned char* const chunk_end;
-    const unsigned char* const end;  // of the text
-    // From the last chunk's counts: whether to widen every block of ASCII whose images take one or
-    // two bytes, and whether to narrow every block (for a level that does, emit_plan.hpp).
-    const bool widen_all, narrow_all;
-    // This chunk's blocks of ASCII that stayed one byte a character, and those widened or narrowed.
-    int plain = 0, reshaped = 0;
-    // The last block wrote one byte per byte and may have left its last character open.
-    bool open = false;
-
-    // Whether a block starts here: before the end of the chunk, with its lookahead in the text.
-    // Blocks do not stop at the end of the chunk, so that the plain code is left only the last
-    // bytes of the text.
-    [[nodiscard]] bool has_block() const {
-        return at < chunk_end && end - at >= static_cast<std::ptrdiff_t>(Level::block + lookahead);
-    }
-};
-
-// The chunk loop of an emitter's run: each chunk of chunk_size bytes reserves its room, goes
-// through the level's block loop (`emitter.blocks(chunk)`, which goes on while chunk.has_block()),
-// writes again whole a character that its last block left open, and, at the end of the text,
-// leaves the bytes too few for a block to the plain code.
-template <typename Level, std::size_t chunk_size, typename Emitter>
-ZEP_FORCE_INLINE ZEP_TARGET void emit_chunks(const Emitter& emitter, const EmitPlan& plan, std::int64_t delta,
-                                             std::string_view text, ByteSink& sink) {
-    constexpr std::size_t block = Level::block;
-    // A chunk's last block may start just before its end, and the plain code may then take the
-    // last bytes of the text; a byte grows to at most four.
-    constexpr std::size_t most_read = chunk_size + 2 * (block + lookahead);
-    static_assert(most_read * 4 <= ByteSink::largest_reservation);
-    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* const end = at + text.size();
-    int plain = 0, reshaped = 0;
-    while (at < end) {
-        char* const room = sink.reserve(std::min(most_read, static_cast<std::size_t>(end - at)) * 4);
-        Chunk<Level> chunk{at,
-                           room,
-                           at + std::min(chunk_size, static_cast<std::size_t>(end - at)),
-                           end,
-                           widen_every_block(plan, plain, reshaped),
-                           narrow_every_block(plan, plain, reshaped)};
-        emitter.blocks(chunk);
-        at = chunk.at;
-        char* out = chunk.out;
-        plain = chunk.plain, reshaped = chunk.reshaped;
-        // A character left open is written again whole, within the room of this chunk.
-        if (chunk.open) {
-            back_to_character_start(at, out);
-            at = emit_characters(at, at + 1, end, delta, out);
-        }
-        if (end - at < static_cast<std::ptrdiff_t>(block + lookahead)) at = emit_characters(at, end, end, delta, out);
-        sink.commit(out);
-    }
 }
 
 }  // namespace zep::vector_blocks

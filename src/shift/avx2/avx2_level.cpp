@@ -17,6 +17,7 @@
 // Only the functions marked ZEP_TARGET (target.hpp) use AVX2, so the rest of this file and the
 // inline functions that it shares with others stay plain x86-64 code.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -186,56 +187,77 @@ public:
     }
 
     ZEP_TARGET void run(std::string_view text, ByteSink& sink) const {
-        emit_chunks<Level, 64 * block>(*this, plan_, delta_, text, sink);
-    }
-
-    // The blocks of a chunk, for emit_chunks.
-    ZEP_FORCE_INLINE ZEP_TARGET void blocks(Chunk<Level>& chunk) const {
-        while (chunk.has_block()) {
-            _mm_prefetch(reinterpret_cast<const char*>(chunk.at + prefetch_distance), _MM_HINT_T0);
-            const __m256i input = load(chunk.at);
-            if (bits_of(input) == 0) {
-                if (chunk.widen_all && within(input, double_top_)) {
-                    // Counted without a branch on it.
-                    const bool stays = within(input, single_top_);
-                    chunk.plain += stays, chunk.reshaped += !stays;
-                    chunk.out = widen(chunk.at, chunk.out);
-                    chunk.at += block, chunk.open = false;
+        constexpr std::size_t chunk_size = 64 * block;
+        // A chunk's last block may start just before its end, and the plain code may then take the
+        // last bytes of the text; a byte grows to at most four.
+        constexpr std::size_t most_read = chunk_size + 2 * (block + lookahead);
+        static_assert(most_read * 4 <= ByteSink::largest_reservation);
+        const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+        const unsigned char* const end = at + text.size();
+        // The last chunk's blocks of ASCII that stayed one byte a character, and those widened.
+        int plain = 0, reshaped = 0;
+        while (at < end) {
+            char* out = sink.reserve(std::min(most_read, static_cast<std::size_t>(end - at)) * 4);
+            const unsigned char* const chunk_end = at + std::min(chunk_size, static_cast<std::size_t>(end - at));
+            const bool widen_all = widen_every_block(plan_, plain, reshaped);
+            plain = reshaped = 0;
+            // The last block wrote one byte per byte and may have left its last character open.
+            bool open = false;
+            // Blocks do not stop at the end of the chunk, so that the plain code is left only the
+            // last bytes of the text.
+            while (at < chunk_end && end - at >= static_cast<std::ptrdiff_t>(block + lookahead)) {
+                _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
+                const __m256i input = load(at);
+                if (bits_of(input) == 0) {
+                    if (widen_all && within(input, double_top_)) {
+                        // Counted without a branch on it.
+                        const bool stays = within(input, single_top_);
+                        plain += stays, reshaped += !stays;
+                        out = widen(at, out);
+                        at += block, open = false;
+                        continue;
+                    }
+                    if (plan_.single && within(input, single_top_)) {
+                        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_add_epi8(input, byte_delta_));
+                        at += block, out += block, open = false;
+                        ++plain;
+                        continue;
+                    }
+                    if (plan_.double_fits && within(input, double_top_)) {
+                        out = widen(at, out);
+                        at += block, open = false;
+                        ++reshaped;
+                        continue;
+                    }
+                }
+                if (plan_.narrow && narrow(at, input, open, out)) {
+                    open = false;
                     continue;
                 }
-                if (plan_.single && within(input, single_top_)) {
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(chunk.out), _mm256_add_epi8(input, byte_delta_));
-                    chunk.at += block, chunk.out += block, chunk.open = false;
-                    ++chunk.plain;
+                const Moved moved = add_in_place(at, input);
+                const std::uint32_t changed = bits_of(moved.resized);
+                if (changed == 0) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), moved.bytes);
+                    at += block, out += block, open = true;
                     continue;
                 }
-                if (plan_.double_fits && within(input, double_top_)) {
-                    chunk.out = widen(chunk.at, chunk.out);
-                    chunk.at += block, chunk.open = false;
-                    ++chunk.reshaped;
+                if (count_of(changed) <= few_changes) {
+                    out = emit_around<Level>(at, moved.bytes, changed, end, delta_, open, out);
                     continue;
                 }
+                const unsigned char* const stop = at + block;
+                if (open) back_to_character_start(at, out);
+                at = emit_characters(at, stop, end, delta_, out);
+                open = false;
             }
-            if (plan_.narrow && narrow(chunk.at, input, chunk.open, chunk.out)) {
-                chunk.open = false;
-                continue;
+            // A character left open is written again whole, within the room of this chunk.
+            if (open) {
+                back_to_character_start(at, out);
+                at = emit_characters(at, at + 1, end, delta_, out);
             }
-            const Moved moved = add_in_place(chunk.at, input);
-            const std::uint32_t changed = bits_of(moved.resized);
-            if (changed == 0) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(chunk.out), moved.bytes);
-                chunk.at += block, chunk.out += block, chunk.open = true;
-                continue;
-            }
-            if (count_of(changed) <= few_changes) {
-                chunk.out =
-                    emit_around<Level>(chunk.at, moved.bytes, changed, chunk.end, delta_, chunk.open, chunk.out);
-                continue;
-            }
-            const unsigned char* const stop = chunk.at + block;
-            if (chunk.open) back_to_character_start(chunk.at, chunk.out);
-            chunk.at = emit_characters(chunk.at, stop, chunk.end, delta_, chunk.out);
-            chunk.open = false;
+            if (end - at < static_cast<std::ptrdiff_t>(block + lookahead))
+                at = emit_characters(at, end, end, delta_, out);
+            sink.commit(out);
         }
     }
 

@@ -6,6 +6,7 @@
 // Only the functions marked ZEP_TARGET (target.hpp) use AVX-512, so the rest of this file and
 // the inline functions that it shares with others stay plain x86-64 code.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -201,76 +202,97 @@ public:
     }
 
     ZEP_TARGET void run(std::string_view text, ByteSink& sink) const {
-        emit_chunks<Level, 32 * block>(*this, plan_, delta_, text, sink);
-    }
-
-    // The blocks of a chunk, for emit_chunks.
-    ZEP_FORCE_INLINE ZEP_TARGET void blocks(Chunk<Level>& chunk) const {
-        // The last block (narrowed) wrote the character that its last lane starts whole, so the
-        // byte at `at` is the rest of it: a narrowed block passes it over, as it starts nothing,
-        // and any other block steps past it first. Moving `at` past it at once would make every
-        // block's load wait for what the block before holds.
-        bool written_ahead = false;
-        while (chunk.has_block()) {
-            _mm_prefetch(reinterpret_cast<const char*>(chunk.at + prefetch_distance), _MM_HINT_T0);
-            const __m512i input = load(chunk.at);
-            if (!chunk.narrow_all && _mm512_movepi8_mask(input) == 0) {
-                if (chunk.widen_all && within(input, double_top_)) {
-                    chunk.out =
-                        widen_run(chunk.at, input, chunk.chunk_end, chunk.end, chunk.out, chunk.plain, chunk.reshaped);
-                    chunk.open = false;
+        constexpr std::size_t chunk_size = 32 * block;
+        // A chunk's last block may start just before its end, and the plain code may then take the
+        // last bytes of the text; a byte grows to at most four.
+        constexpr std::size_t most_read = chunk_size + 2 * (block + lookahead);
+        static_assert(most_read * 4 <= ByteSink::largest_reservation);
+        const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+        const unsigned char* const end = at + text.size();
+        // The last chunk's blocks of ASCII that stayed one byte a character, and those widened or
+        // narrowed.
+        int plain = 0, reshaped = 0;
+        while (at < end) {
+            char* out = sink.reserve(std::min(most_read, static_cast<std::size_t>(end - at)) * 4);
+            const unsigned char* const chunk_end = at + std::min(chunk_size, static_cast<std::size_t>(end - at));
+            const bool widen_all = widen_every_block(plan_, plain, reshaped);
+            const bool narrow_all = narrow_every_block(plan_, plain, reshaped);
+            plain = reshaped = 0;
+            // The last block wrote one byte per byte and may have left its last character open.
+            bool open = false;
+            // The last block (narrowed) wrote the character that its last lane starts whole, so
+            // the byte at `at` is the rest of it: a narrowed block passes it over, as it starts
+            // nothing, and any other block steps past it first. Moving `at` past it at once would
+            // make every block's load wait for what the block before holds.
+            bool written_ahead = false;
+            // Blocks do not stop at the end of the chunk, so that the plain code is left only the
+            // last bytes of the text.
+            while (at < chunk_end && end - at >= static_cast<std::ptrdiff_t>(block + lookahead)) {
+                _mm_prefetch(reinterpret_cast<const char*>(at + prefetch_distance), _MM_HINT_T0);
+                const __m512i input = load(at);
+                if (!narrow_all && _mm512_movepi8_mask(input) == 0) {
+                    if (widen_all && within(input, double_top_)) {
+                        out = widen_run(at, input, chunk_end, end, out, plain, reshaped);
+                        open = false;
+                        continue;
+                    }
+                    if (plan_.single && within(input, single_top_)) {
+                        out = add_plain_run(at, input, chunk_end, end, out, plain);
+                        open = false;
+                        continue;
+                    }
+                    if (plan_.double_fits && within(input, double_top_)) {
+                        out = widen(at, out);
+                        at += block, open = false;
+                        ++reshaped;
+                        continue;
+                    }
+                }
+                if (plan_.narrow && narrow(at, input, open, out, plain, reshaped, written_ahead)) {
+                    open = false;
                     continue;
                 }
-                if (plan_.single && within(input, single_top_)) {
-                    chunk.out = add_plain_run(chunk.at, input, chunk.chunk_end, chunk.end, chunk.out, chunk.plain);
-                    chunk.open = false;
+                if (written_ahead) {
+                    ++at, written_ahead = false;
                     continue;
                 }
-                if (plan_.double_fits && within(input, double_top_)) {
-                    chunk.out = widen(chunk.at, chunk.out);
-                    chunk.at += block, chunk.open = false;
-                    ++chunk.reshaped;
+                const Moved moved = add_in_place(at, input);
+                const Mask changed = moved.resized;
+                if (changed == 0) {
+                    _mm512_storeu_si512(out, moved.bytes);
+                    at += block, out += block, open = true;
                     continue;
                 }
+                if (grows_ascii_ && (changed & _mm512_movepi8_mask(input)) == 0) {
+                    out = grow_ascii(at, moved.bytes, changed, out);
+                    at += block, open = true;
+                    continue;
+                }
+                if (shrinks_pairs_ && (changed & ~two_byte_leads(input)) == 0 &&
+                    ((changed << 1) & ~continues_character(input)) == 0) {
+                    out = shrink_pairs(at, input, moved.bytes, changed, out);
+                    open = true;
+                    continue;
+                }
+                if (count_of(changed) <= few_changes) {
+                    out = emit_around<Level>(at, moved.bytes, changed, end, delta_, open, out);
+                    continue;
+                }
+                const unsigned char* const stop = at + block;
+                if (open) back_to_character_start(at, out);
+                at = emit_characters(at, stop, end, delta_, out);
+                open = false;
             }
-            if (plan_.narrow &&
-                narrow(chunk.at, input, chunk.open, chunk.out, chunk.plain, chunk.reshaped, written_ahead)) {
-                chunk.open = false;
-                continue;
+            at += written_ahead;
+            // A character left open is written again whole, within the room of this chunk.
+            if (open) {
+                back_to_character_start(at, out);
+                at = emit_characters(at, at + 1, end, delta_, out);
             }
-            if (written_ahead) {
-                ++chunk.at, written_ahead = false;
-                continue;
-            }
-            const Moved moved = add_in_place(chunk.at, input);
-            const Mask changed = moved.resized;
-            if (changed == 0) {
-                _mm512_storeu_si512(chunk.out, moved.bytes);
-                chunk.at += block, chunk.out += block, chunk.open = true;
-                continue;
-            }
-            if (grows_ascii_ && (changed & _mm512_movepi8_mask(input)) == 0) {
-                chunk.out = grow_ascii(chunk.at, moved.bytes, changed, chunk.out);
-                chunk.at += block, chunk.open = true;
-                continue;
-            }
-            if (shrinks_pairs_ && (changed & ~two_byte_leads(input)) == 0 &&
-                ((changed << 1) & ~continues_character(input)) == 0) {
-                chunk.out = shrink_pairs(chunk.at, input, moved.bytes, changed, chunk.out);
-                chunk.open = true;
-                continue;
-            }
-            if (count_of(changed) <= few_changes) {
-                chunk.out =
-                    emit_around<Level>(chunk.at, moved.bytes, changed, chunk.end, delta_, chunk.open, chunk.out);
-                continue;
-            }
-            const unsigned char* const stop = chunk.at + block;
-            if (chunk.open) back_to_character_start(chunk.at, chunk.out);
-            chunk.at = emit_characters(chunk.at, stop, chunk.end, delta_, chunk.out);
-            chunk.open = false;
+            if (end - at < static_cast<std::ptrdiff_t>(block + lookahead))
+                at = emit_characters(at, end, end, delta_, out);
+            sink.commit(out);
         }
-        chunk.at += written_ahead;
     }
 
 private:
