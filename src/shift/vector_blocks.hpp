@@ -2,13 +2,19 @@
 // The shapes that the vector levels of the shift (avx2/, avx512/) share, written once over a
 // level's traits; each level keeps the block steps that differ on purpose. Included by a level's
 // source after its target.hpp, whose ZEP_TARGET marks these functions for the level's
-// instructions. A level's traits give:
+// instructions. A level's traits (its level_traits.hpp) give:
 //
 //   Vector, Bits                 a block of bytes, and a bit per byte of it
 //   block                        the bytes of a block
 //   load(at), store(out, v)      a block from any address, and to one
 //   first_lanes(count)           the lanes of the first `count` bytes (count may be negative or
 //                                above block), as the checker's step takes them
+//   utf8_errors(input, previous) nonzero bytes where `input`, read after `previous`, is no UTF-8
+//   either(a, b), any(v)         the bytes of two blocks ored, and whether a block has a nonzero one
+//
+// The chunk loop of each emitter's run stays in its level: written once here, over a chunk that
+// the level's block loop moves through, GCC 12 laid out and allocated the block loops otherwise,
+// and the plain ASCII blocks took 2 to 7 % longer.
 
 #include <bit>
 #include <cstddef>
@@ -16,8 +22,11 @@
 #include <cstring>
 #include <tuple>
 
+#include "model/force_inline.hpp"
+#include "model/operation.hpp"
 #include "shift/levels.hpp"
 #include "shift/tables/code_point_bounds.hpp"
+#include "texts/fixed_texts.hpp"
 
 #ifndef ZEP_TARGET
 #error "include the level's target.hpp first"
@@ -45,6 +54,32 @@ ZEP_TARGET inline VectorSet<VectorBound> vector_set(const CodePointSet& set, Mak
     vector.count = set.count;
     for (std::size_t i = 0; i < set.count; ++i) vector.flips[i] = vector_bound(set.flips[i]);
     return vector;
+}
+
+// The UTF-8 faults that the check has found so far, and the block read last, whose end comes in
+// front of the next; value-initialised: none, and no block before the first.
+template <typename Level>
+struct Utf8Faults {
+    using Vector = typename Level::Vector;
+    Vector faults, previous;
+
+    // The next block.
+    ZEP_FORCE_INLINE ZEP_TARGET void add(Vector input) { add(input, Level::utf8_errors(input, previous)); }
+    // The next block, whose faults the level found another way (one that holds for this block).
+    ZEP_FORCE_INLINE ZEP_TARGET void add(Vector input, Vector found) {
+        faults = Level::either(faults, found);
+        previous = input;
+    }
+    ZEP_TARGET bool any() const { return Level::any(faults); }
+};
+
+// The check's verdict: the UTF-8 comes first, then the characters moved off the scalar values;
+// with neither, the output's size.
+template <typename Level>
+ZEP_TARGET inline Verdict verdict_of(const Utf8Faults<Level>& utf8, bool off_scalar_values, std::size_t size) {
+    if (utf8.any()) return {messages::invalid_utf8, 0};
+    if (off_scalar_values) return {messages::code_point_out_of_range, 0};
+    return {{}, size};
 }
 
 // The check's last bytes, fewer than a block and its lookahead from `at` to `end`, stepped

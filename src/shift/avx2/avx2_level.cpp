@@ -29,11 +29,11 @@
 #include "shift/levels.hpp"
 #include "shift/tables/code_point_bounds.hpp"
 #include "shift/tables/emit_plan.hpp"
-#include "texts/fixed_texts.hpp"
 
 #if ZEP_SHIFT_AVX2
 #include "shift/avx2/bounds.hpp"
 #include "shift/avx2/bytes.hpp"
+#include "shift/avx2/level_traits.hpp"
 #include "shift/avx2/narrowing.hpp"
 #include "shift/avx2/target.hpp"
 #include "shift/avx2/utf8_errors.hpp"
@@ -52,7 +52,8 @@ constexpr int few_changes = 6;
 // What the check has found so far; value-initialised, nothing. It is kept apart from the checker's
 // tables, which loops index, so that the compiler can hold it in registers across the blocks.
 struct Findings {
-    __m256i errors, previous, out_of_range, sizes, total_size;
+    Utf8Faults<Level> utf8;
+    __m256i out_of_range, sizes, total_size;
     int blocks_in_sizes, pairs_left;
 };
 
@@ -83,8 +84,7 @@ public:
     // belong to the text.
     ZEP_FORCE_INLINE ZEP_TARGET void step(const unsigned char* at, __m256i lanes, Findings& found) const {
         const __m256i input = load(at);
-        found.errors = _mm256_or_si256(found.errors, utf8_errors(input, found.previous));
-        found.previous = input;
+        found.utf8.add(input);
         const __m256i starts = _mm256_and_si256(starts_character(input), lanes);
         if (off_ascii_) {
             // Lanes at or above the span once off_ascii_low_ is taken away are those where the
@@ -103,12 +103,11 @@ public:
     }
 
     ZEP_TARGET static Verdict verdict(Findings& found) {
-        if (!_mm256_testz_si256(found.errors, found.errors)) return {messages::invalid_utf8, 0};
-        if (!_mm256_testz_si256(found.out_of_range, found.out_of_range)) return {messages::code_point_out_of_range, 0};
         add_up_sizes(found);
         std::uint64_t parts[4];
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(parts), found.total_size);
-        return {{}, static_cast<std::size_t>(parts[0] + parts[1] + parts[2] + parts[3])};
+        return verdict_of(found.utf8, Level::any(found.out_of_range),
+                          static_cast<std::size_t>(parts[0] + parts[1] + parts[2] + parts[3]));
     }
 
 private:

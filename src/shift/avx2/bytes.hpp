@@ -57,16 +57,4 @@ ZEP_TARGET inline __m256i first_lanes(std::ptrdiff_t count) {
     return _mm256_cmpgt_epi8(bytes_of(limit), index);
 }
 
-// This level for the shapes that the vector levels share (vector_blocks.hpp).
-struct Level {
-    using Vector = __m256i;
-    using Bits = std::uint32_t;
-    static constexpr std::size_t block = 32;
-    ZEP_TARGET static Vector load(const unsigned char* at) { return avx2::load(at); }
-    ZEP_TARGET static void store(char* out, Vector bytes) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
-    }
-    ZEP_TARGET static Vector first_lanes(std::ptrdiff_t count) { return avx2::first_lanes(count); }
-};
-
 }  // namespace zep::avx2

@@ -19,11 +19,11 @@
 #include "shift/tables/code_point_bounds.hpp"
 #include "shift/tables/emit_plan.hpp"
 #include "shift/tables/lead_byte_tables.hpp"
-#include "texts/fixed_texts.hpp"
 
 #if ZEP_SHIFT_AVX512
 #include "shift/avx512/bounds.hpp"
 #include "shift/avx512/bytes.hpp"
+#include "shift/avx512/level_traits.hpp"
 #include "shift/avx512/target.hpp"
 #include "shift/avx512/utf8_errors.hpp"
 #include "shift/vector_blocks.hpp"
@@ -43,7 +43,7 @@ constexpr int few_changes = 8;
 // kept in the checker, it went through memory on every block, which bounded the loop by the
 // latency of a store and a load.
 struct Findings {
-    __m512i errors, previous;
+    Utf8Faults<Level> utf8;
     // The bounds of growth reached, each a byte more: in lanes of 64 bits, and by blocks read
     // whole.
     __m512i grown_sums;
@@ -75,8 +75,7 @@ public:
     // belong to the text.
     ZEP_FORCE_INLINE ZEP_TARGET void step(const unsigned char* at, Mask lanes, Findings& found) const {
         const __m512i input = load(at);
-        found.errors = _mm512_or_si512(found.errors, utf8_errors(input, found.previous));
-        found.previous = input;
+        found.utf8.add(input);
         const Mask starts = starts_character(input) & lanes;
         found.characters += static_cast<std::size_t>(count_of(starts));
         // The entry of each byte: a lookup of seven bits in each half of the table.
@@ -120,21 +119,18 @@ public:
     // the block before left open can be wrong, and each byte's entry is in the first half of the
     // table.
     ZEP_FORCE_INLINE ZEP_TARGET void step_ascii(__m512i input, Findings& found) const {
-        found.errors = _mm512_or_si512(found.errors, utf8_left_open(found.previous));
-        found.previous = input;
+        found.utf8.add(input, utf8_left_open(found.utf8.previous));
         found.characters += block;
         const __m512i base = _mm512_permutex2var_epi8(base_[0], input, base_[1]);
         count(_mm512_and_si512(base, bytes_of(growth_count)), _mm512_movepi8_mask(base), found);
     }
 
     ZEP_TARGET Verdict verdict(const Findings& found) const {
-        if (_mm512_test_epi8_mask(found.errors, found.errors) != 0) return {messages::invalid_utf8, 0};
-        if (found.out_of_range != 0) return {messages::code_point_out_of_range, 0};
         alignas(64) std::uint64_t sums[8];
         _mm512_store_si512(sums, found.grown_sums);
         std::size_t grown = found.grown;
         for (const std::uint64_t sum : sums) grown += static_cast<std::size_t>(sum);
-        return {{}, found.characters * least_size_ + grown};
+        return verdict_of(found.utf8, found.out_of_range != 0, found.characters * least_size_ + grown);
     }
 
 private:

@@ -62,14 +62,4 @@ ZEP_TARGET inline Mask first_lanes(std::ptrdiff_t count) {
     return (Mask{1} << count) - 1;
 }
 
-// This level for the shapes that the vector levels share (vector_blocks.hpp).
-struct Level {
-    using Vector = __m512i;
-    using Bits = Mask;
-    static constexpr std::size_t block = 64;
-    ZEP_TARGET static Vector load(const unsigned char* at) { return ZEP_AVX512_NAMESPACE::load(at); }
-    ZEP_TARGET static void store(char* out, Vector bytes) { _mm512_storeu_si512(out, bytes); }
-    ZEP_TARGET static Mask first_lanes(std::ptrdiff_t count) { return ZEP_AVX512_NAMESPACE::first_lanes(count); }
-};
-
 }  // namespace zep::ZEP_AVX512_NAMESPACE
