@@ -481,6 +481,29 @@ def read_error_mid_line_case(exe, given, expected_out, workdir):
     expect(out == expected_out, f"standard output ends {out[-60:]!r}")
 
 
+def hung_up_terminal_case(exe):
+    """Standard input is a terminal that is hung up (its master closed) while the menu waits for a
+    command: a read already waiting fails with EIO, a read after the hang-up finds a clean end;
+    either way the input failed, and the run says so."""
+    master, slave = pty.openpty()
+    try:
+        prog = start([exe], stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            prompt = prog.stdout.read(len(BANNER + CMD))
+            time.sleep(0.2)  # waiting for the command
+            os.close(master)
+            master = None
+            out, err = prog.communicate(timeout=TIMEOUT)
+        finally:
+            kill_group(prog)
+    finally:
+        os.close(slave)
+        if master is not None:
+            os.close(master)
+    expect(prompt + out == BANNER + CMD, f"standard output {(prompt + out)[:200]!r}")
+    expect((prog.returncode, err) == (1, READ_DEVICE_ERROR), f"status {prog.returncode}, standard error {err!r}")
+
+
 def out_of_memory_case(exe):
     def limit():
         resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
@@ -711,6 +734,7 @@ def all_cases(exe, size, sanitized, workdir):
                                 ("exit", BANNER + CMD, "the exit word")):
         cases.append((f"read fails in the middle of a line: {seen} cut off",
                       lambda g=given, a=answer: read_error_mid_line_case(exe, g, a, workdir)))
+    cases.append(("standard input a terminal hung up while the menu waits", lambda: hung_up_terminal_case(exe)))
     if not sanitized:
         cases.append(("memory runs out: /dev/zero under a 1 GiB address-space limit", lambda: out_of_memory_case(exe)))
         cases.append(("memory runs out: /dev/zero under a 512 MiB limit on writable memory",
