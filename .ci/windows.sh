@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows stage: cross-builds main.exe with MinGW-w64, checks every shift level against the
-# plain rules, runs the black-box suite, the Windows stream and argument cases and a console
-# dialogue against it under Wine, and packs the release ZIP. Installs the Debian packages it
+# plain rules, runs the black-box suite, the Windows stream and argument cases, a reader that
+# leaves and a console dialogue (also under a parent that left the console raw) against it under
+# Wine, and packs the release ZIP. Installs the Debian packages it
 # needs; runs unattended (no standard input), as root or with sudo. Leaves no process running.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -17,6 +18,10 @@ cmake --preset windows-release >/dev/null
 cmake --build --preset windows-release
 build=build/windows-release
 exe=$build/main.exe
+
+# A parent that leaves the console without line input, for the console dialogue below.
+x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Werror \
+    -static -o "$build/raw_console_parent.exe" tests/windows/raw_console_parent.cpp
 
 # Self-contained: the only DLLs it may import are the ones every Windows has.
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]')
@@ -59,8 +64,15 @@ python3 tests/blackbox/run.py --exe "$exe" --wrapper wine --platform windows
 step "Windows streams and arguments under Wine"
 python3 tests/blackbox/run.py --exe "$exe" --wrapper wine --platform windows --cases tests/windows/redirected_cases.json
 
+step "reader of redirected output leaves under Wine"
+python3 tests/windows/reader_gone.py --exe "$exe" --wrapper wine
+
 step "console dialogue in a terminal under Wine"
 python3 tests/windows/console_dialogue.py --exe "$exe" --wrapper wine
+
+step "console dialogue under a parent that left the console without line input"
+# The parent's exit status is the program's, or 90 when the program did not give the mode back.
+python3 tests/windows/console_dialogue.py --exe "$exe" --wrapper "wine $build/raw_console_parent.exe"
 
 step "release ZIP"
 cpack --preset windows-release >/dev/null

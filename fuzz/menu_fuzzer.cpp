@@ -64,11 +64,12 @@ private:
 };
 
 // Line reading as the dialogue's rules describe it: a line ends at a line feed, which is not part
-// of it; a last line without one still counts and leaves the end of the input noticed; a read
-// that finds no byte at all fails.
+// of it; a last line without one still counts and leaves the end of the input noticed, unless the
+// input ends in a failed read, which may have cut it off; a read that finds no byte at all fails.
 class ModelLines {
 public:
-    explicit ModelLines(std::string_view bytes) : all_(bytes), rest_(bytes) {}
+    ModelLines(std::string_view bytes, bool ends_in_failure)
+        : all_(bytes), rest_(bytes), ends_in_failure_(ends_in_failure) {}
 
     std::optional<std::string_view> read() {
         if (rest_.empty()) {
@@ -78,6 +79,7 @@ public:
         const std::size_t end = rest_.find('\n');
         if (end == std::string_view::npos) {
             good_ = false;
+            if (ends_in_failure_) return std::nullopt;
             return std::exchange(rest_, {});
         }
         const std::string_view line = rest_.substr(0, end);
@@ -92,6 +94,7 @@ public:
 private:
     std::string_view all_;
     std::string_view rest_;
+    bool ends_in_failure_;
     bool good_ = true;
 };
 
@@ -164,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string written = out.take();
 
     std::string expected;
-    ModelLines lines(stdin_bytes);
+    ModelLines lines(stdin_bytes, (settings & 8) != 0);
     const bool expected_exit = model_dialogue(lines, expected);
     FUZZ_CHECK(written == expected);
     FUZZ_CHECK(exited == expected_exit);

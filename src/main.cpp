@@ -27,6 +27,11 @@ int run(const ProgramArguments& arguments) {
             err.flush();
         }
         out.flush();
+        // Some file systems report a failed write only when the file is closed; that counts as the
+        // failed write it is.
+        if (const IoError error = close_output(); error.fault != IoFault::None) {
+            throw WriteFailure{StandardStream::Output, error};
+        }
         return status;
     } catch (const WriteFailure& failure) {
         // A reader that has gone is no error to tell anyone about.

@@ -72,6 +72,17 @@ void OutputStream::make_room(std::size_t n) {
     limit_ = buffer_.get() + capacity_;
 }
 
+ReadResult StandardInput::read(char* buffer, std::size_t capacity) {
+    // A reader of the answers that has gone ends the run while it waits, not at the next line.
+    const InputWait wait = wait_for_input();
+    if (wait == InputWait::ReaderGone) throw WriteFailure{StandardStream::Output, {IoFault::ReaderGone, 0}};
+    ReadResult result = read_input(buffer, capacity);
+    if (wait == InputWait::InError && result.count == 0 && result.error.fault == IoFault::None) {
+        result.error = {IoFault::DeviceError, 0};
+    }
+    return result;
+}
+
 LineReader::LineReader(InputSource& source, ByteSink& tied) : source_(source), tied_(tied) {}
 
 LineReader::~LineReader() {
@@ -96,7 +107,9 @@ bool LineReader::read_line(std::string_view& line, LineWatcher* watcher) {
         if (watcher != nullptr && scanned != 0) watcher->growing({buffer_ + begin_, scanned});
         if (ended_ || !fill(watcher)) break;
     }
-    if (begin_ == end_) {
+    // Only a clean end lets a last line without a line feed count: a read that failed may have cut
+    // the line off, and the part is not the line.
+    if (begin_ == end_ || error_.fault != IoFault::None) {
         failed_ = true;
         return false;
     }
@@ -108,17 +121,17 @@ bool LineReader::read_line(std::string_view& line, LineWatcher* watcher) {
 void LineReader::grow() {
     if (capacity_ == 0) {
         std::size_t wanted = first_buffer_size(source_.size_hint());
-        buffer_ = allocate_large_buffer(wanted);
+        buffer_ = reserve_large_buffer(wanted);
         // Where the large first block cannot be had (a limit on address space, say), it starts smaller.
         while (buffer_ == nullptr && wanted > smallest_buffer) {
             wanted = std::max(smallest_buffer, wanted / 4);
-            buffer_ = allocate_large_buffer(wanted);
+            buffer_ = reserve_large_buffer(wanted);
         }
         if (buffer_ == nullptr) throw std::bad_alloc();
         capacity_ = wanted;
         return;
     }
-    char* const grown = grow_large_buffer(buffer_, capacity_, capacity_ * 2);
+    char* const grown = grow_reserved_buffer(buffer_, capacity_, usable_, capacity_ * 2);
     if (grown == nullptr) throw std::bad_alloc();
     buffer_ = grown;
     capacity_ *= 2;
@@ -137,6 +150,12 @@ bool LineReader::fill(LineWatcher* watcher) {
     // line, however large the file behind it.
     std::size_t ask = std::min(capacity_ - end_, std::max(read_step, end_));
     if (watcher != nullptr) ask = std::min(ask, watched_read_step);
+    // Memory is taken from the reservation only as the line needs it; a refusal is memory run out.
+    if (end_ + ask > usable_) {
+        const std::size_t usable = commit_reserved_buffer(buffer_, capacity_, usable_, end_ + ask);
+        if (usable == 0) throw std::bad_alloc();
+        usable_ = usable;
+    }
     const ReadResult result = source_.read(buffer_ + end_, ask);
     if (result.count != 0) {
         end_ += result.count;

@@ -58,7 +58,8 @@ protected:
 // Standard input.
 class StandardInput final : public InputSource {
 public:
-    ReadResult read(char* buffer, std::size_t capacity) override { return read_input(buffer, capacity); }
+    // Throws WriteFailure when standard output's reader goes away while it waits.
+    ReadResult read(char* buffer, std::size_t capacity) override;
     void unread(std::size_t count) override { unread_input(count); }
     std::size_t size_hint() override { return input_size_hint(); }
 };
@@ -88,8 +89,9 @@ public:
     LineReader& operator=(const LineReader&) = delete;
 
     // The next line without its line feed; the view lasts until the next call. A last line that
-    // ends without a line feed still counts. Returns false when not even a line feed could be
-    // taken: the input had ended or failed. A watcher sees the line as it grows.
+    // ends without a line feed still counts when the input ended cleanly. Returns false when not
+    // even a line feed could be taken, the input had ended, or a read failed before the line was
+    // whole. A watcher sees the line as it grows.
     bool read_line(std::string_view& line, LineWatcher* watcher = nullptr);
 
     // False once a read has met the end of the input, or failed.
@@ -105,6 +107,8 @@ private:
     ByteSink& tied_;
     char* buffer_ = nullptr;
     std::size_t capacity_ = 0;
+    // How many bytes at the start of the buffer are backed by memory.
+    std::size_t usable_ = 0;
     std::size_t begin_ = 0;  // first byte not yet handed out
     std::size_t end_ = 0;    // end of the bytes read
     bool ended_ = false;     // a read met the end of the input, or failed

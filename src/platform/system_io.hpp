@@ -48,8 +48,9 @@ struct ReadResult {
 // the next reader of a seekable input starts with them. Does nothing where the input cannot seek.
 void unread_input(std::size_t count);
 
-// True when standard input and standard output are one and the same regular file: what the program
-// writes would land in what it reads.
+// True when standard input and standard output are one and the same regular file or pipe (a FIFO
+// opened both ways, or the two ends of one pipe): what the program writes would land in what it
+// reads.
 [[nodiscard]] bool input_is_output();
 
 // True when both standard input and standard output are an interactive terminal.
@@ -63,6 +64,19 @@ void unread_input(std::size_t count);
 [[nodiscard]] char* grow_large_buffer(char* buffer, std::size_t size, std::size_t new_size);
 void release_large_buffer(char* buffer, std::size_t size);
 
+// Address space for a buffer that may grow large, placed as `allocate_large_buffer` places it, of
+// which no byte is usable yet: the system counts memory for it only as `commit_reserved_buffer`
+// makes its start usable, so that a reservation waiting to fill holds no memory. Null when
+// refused; released with `release_large_buffer`.
+[[nodiscard]] char* reserve_large_buffer(std::size_t size);
+// Makes at least the first `wanted` bytes of a reserved buffer usable, of which the first `usable`
+// are already; returns how many are usable now, or 0 when the system refuses the memory.
+[[nodiscard]] std::size_t commit_reserved_buffer(char* buffer, std::size_t size, std::size_t usable,
+                                                 std::size_t wanted);
+// The reserved buffer at a larger size, its first `usable` bytes moved there and still usable, the
+// rest only reserved; null when refused, the old buffer then intact.
+[[nodiscard]] char* grow_reserved_buffer(char* buffer, std::size_t size, std::size_t usable, std::size_t new_size);
+
 // Writes all of `bytes` to standard output or standard error, waiting while a non-blocking stream
 // is full.
 [[nodiscard]] IoError write_all(StandardStream stream, const char* bytes, std::size_t size);
@@ -70,6 +84,21 @@ void release_large_buffer(char* buffer, std::size_t size);
 // How many processors this process may run on: those its affinity allows, which a container or
 // `taskset` may hold to fewer than the machine has. At least 1.
 [[nodiscard]] unsigned allowed_processors();
+
+// Closes standard output after its last write. Some file systems (network and FUSE ones) report a
+// write that failed only here.
+[[nodiscard]] IoError close_output();
+
+// What waiting for standard input found.
+enum class InputWait {
+    Ready,       // the input has something to hand over: bytes, its end or a failure
+    InError,     // the input reports an error (a terminal hung up, say): a read that finds no byte failed
+    ReaderGone,  // standard output is a pipe whose reader has gone
+};
+
+// Waits until standard input has something to hand over, or until standard output's reader has
+// gone. Returns Ready at once where the system cannot wait for both.
+[[nodiscard]] InputWait wait_for_input();
 
 // True when standard output is a pipe whose reader has gone. Costs one system call; false where
 // the system cannot tell without writing.

@@ -104,8 +104,13 @@ void unread_input(std::size_t count) {
 bool input_is_output() {
     struct stat input {};
     struct stat output {};
-    return ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(input.st_mode) &&
-           S_ISREG(output.st_mode) && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+    // A terminal is shared as a rule and never reads back what is written to it; nor does a socket,
+    // whose peer gets the output.
+    const auto loops_back = [](const struct stat& status) {
+        return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode);
+    };
+    return ::fstat(STDIN_FILENO, &input) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 && loops_back(input) &&
+           loops_back(output) && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
 }
 
 bool input_and_output_are_terminal() {
@@ -138,13 +143,24 @@ void* map_anonymous(std::size_t size) {
     return ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
 }
 
-}  // namespace
+// Address space alone: a private mapping that cannot be written is charged no memory, under any
+// policy of the system's. Made writable, a part of it is charged, and refused where the system
+// counts commitments and has none left.
+void* map_reserved(std::size_t size) {
+    return ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+}
 
-char* allocate_large_buffer(std::size_t size) {
+std::size_t whole_pages(std::size_t size) {
+    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return (size + page - 1) / page * page;
+}
+
+// A buffer from `map`, placed and advised for large pages where it is large.
+char* placed_mapping(std::size_t size, void* (*map)(std::size_t)) {
     const std::size_t mapped = mapped_size(size);
-    if (mapped == size) return advised(map_anonymous(size), size);
+    if (mapped == size) return advised(map(size), size);
     // A large page more than needed, and what lies outside the aligned part given back.
-    void* const mapping = map_anonymous(mapped + large_page);
+    void* const mapping = map(mapped + large_page);
     if (mapping == MAP_FAILED) return nullptr;
     char* const start = static_cast<char*>(mapping);
     char* const aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + large_page - 1) &
@@ -153,6 +169,49 @@ char* allocate_large_buffer(std::size_t size) {
     const std::size_t after = static_cast<std::size_t>(start + mapped + large_page - (aligned + mapped));
     if (after != 0) ::munmap(aligned + mapped, after);
     return advised(aligned, mapped);
+}
+
+}  // namespace
+
+char* allocate_large_buffer(std::size_t size) {
+    return placed_mapping(size, map_anonymous);
+}
+
+char* reserve_large_buffer(std::size_t size) {
+    return placed_mapping(size, map_reserved);
+}
+
+std::size_t commit_reserved_buffer(char* buffer, std::size_t size, std::size_t usable, std::size_t wanted) {
+    if (wanted <= usable) return usable;
+    // In whole large pages, which stay large, and by a quarter at least, so that a line that grows
+    // by small reads costs few calls.
+    std::size_t target = std::max(wanted, usable + usable / 4);
+    target = std::min((target + large_page - 1) & ~(large_page - 1), whole_pages(mapped_size(size)));
+    if (::mprotect(buffer + usable, target - usable, PROT_READ | PROT_WRITE) != 0) return 0;
+    return target;
+}
+
+char* grow_reserved_buffer(char* buffer, std::size_t size, std::size_t usable, std::size_t new_size) {
+    char* const grown = reserve_large_buffer(new_size);
+    if (grown == nullptr) return nullptr;
+    const std::size_t mapped = whole_pages(mapped_size(size));
+#ifdef MREMAP_FIXED
+    // The usable pages move to the start of the new place, the system moving them instead of
+    // copying; the rest of the old reservation is given back.
+    if (usable != 0 && ::mremap(buffer, usable, usable, MREMAP_MAYMOVE | MREMAP_FIXED, grown) == MAP_FAILED) {
+        release_large_buffer(grown, new_size);
+        return nullptr;
+    }
+    if (mapped > usable) ::munmap(buffer + usable, mapped - usable);
+#else
+    if (usable != 0 && commit_reserved_buffer(grown, new_size, 0, usable) == 0) {
+        release_large_buffer(grown, new_size);
+        return nullptr;
+    }
+    std::memcpy(grown, buffer, usable);
+    release_large_buffer(buffer, size);
+#endif
+    return grown;
 }
 
 char* grow_large_buffer(char* buffer, std::size_t size, std::size_t new_size) {
@@ -190,6 +249,27 @@ IoError write_all(StandardStream stream, const char* bytes, std::size_t size) {
         size -= static_cast<std::size_t>(written);
     }
     return {};
+}
+
+IoError close_output() {
+    // The descriptor is closed whatever close returns; an interrupted one has no error to tell.
+    if (::close(STDOUT_FILENO) != 0 && errno != EINTR) return error_from(errno);
+    return {};
+}
+
+InputWait wait_for_input() {
+    // The writing end of a pipe whose reader has closed it polls as an error at once. A terminal
+    // polls as an error once it is hung up (its master closed, say), and then reads as a clean end:
+    // only a read already waiting when it went sees the failure.
+    pollfd entries[2] = {{STDIN_FILENO, POLLIN, 0}, {STDOUT_FILENO, 0, 0}};
+    for (;;) {
+        const int ready = ::poll(entries, 2, -1);
+        if (ready > 0) {
+            if ((entries[1].revents & POLLERR) != 0) return InputWait::ReaderGone;
+            return (entries[0].revents & POLLERR) != 0 ? InputWait::InError : InputWait::Ready;
+        }
+        if (ready < 0 && errno != EINTR) return InputWait::Ready;
+    }
 }
 
 bool output_reader_gone() {

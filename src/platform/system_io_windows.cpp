@@ -32,7 +32,17 @@ bool is_console(HANDLE handle) {
 // cannot say, so whole lines are read as UTF-16 and handed out as UTF-8.
 class ConsoleReader {
 public:
-    explicit ConsoleReader(HANDLE handle) : handle_(handle) {}
+    // Lines as the user types and edits them, echoed, with Ctrl-C handled by the system, whatever
+    // mode a parent left the console in (without line input, Enter gives a carriage return alone
+    // and a line never ends); the mode found is restored when the program ends.
+    explicit ConsoleReader(HANDLE handle) : handle_(handle) {
+        if (GetConsoleMode(handle_, &found_mode_)) {
+            SetConsoleMode(handle_, found_mode_ | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+        }
+    }
+    ~ConsoleReader() { SetConsoleMode(handle_, found_mode_); }
+    ConsoleReader(const ConsoleReader&) = delete;
+    ConsoleReader& operator=(const ConsoleReader&) = delete;
 
     ReadResult read(char* buffer, std::size_t capacity) {
         while (offset_ == text_.size()) {
@@ -74,6 +84,7 @@ private:
     }
 
     HANDLE handle_;
+    DWORD found_mode_ = 0;
     std::string text_;
     std::size_t offset_ = 0;
     bool ended_ = false;
@@ -138,9 +149,15 @@ IoError error_from(int number) {
     }
 }
 
+// The codes of a write to a pipe whose reader has gone: which one depends on the kind of pipe (and,
+// under Wine, on how the reader went).
+bool reader_gone(DWORD code) {
+    return code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA || code == ERROR_PIPE_NOT_CONNECTED;
+}
+
 IoError last_system_error() {
     const DWORD code = GetLastError();
-    if (code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA) return {IoFault::ReaderGone, static_cast<int>(code)};
+    if (reader_gone(code)) return {IoFault::ReaderGone, static_cast<int>(code)};
     if (code == ERROR_INVALID_HANDLE) return {IoFault::NotOpen, static_cast<int>(code)};
     return {IoFault::Other, static_cast<int>(code)};
 }
@@ -207,6 +224,19 @@ void release_large_buffer(char* buffer, std::size_t) {
     std::free(buffer);
 }
 
+// The heap commits what it hands out: all of a reserved buffer is usable from the start.
+char* reserve_large_buffer(std::size_t size) {
+    return allocate_large_buffer(size);
+}
+
+std::size_t commit_reserved_buffer(char*, std::size_t size, std::size_t, std::size_t) {
+    return size;
+}
+
+char* grow_reserved_buffer(char* buffer, std::size_t size, std::size_t, std::size_t new_size) {
+    return grow_large_buffer(buffer, size, new_size);
+}
+
 IoError write_all(StandardStream stream, const char* bytes, std::size_t size) {
     std::optional<ConsoleWriter>& console = stream == StandardStream::Output ? console_output : console_error;
     if (console) return console->write(bytes, size) ? IoError{} : last_system_error();
@@ -214,12 +244,30 @@ IoError write_all(StandardStream stream, const char* bytes, std::size_t size) {
     while (size != 0) {
         const auto request = static_cast<unsigned>(std::min<std::size_t>(size, largest_request));
         const int written = _write(fd, bytes, request);
-        if (written < 0) return error_from(errno);
+        if (written < 0) {
+            // The C runtime reports a pipe whose reader has gone as EINVAL; the system's own code
+            // tells it apart.
+            const unsigned long code = _doserrno;
+            if (reader_gone(code)) return {IoFault::ReaderGone, static_cast<int>(code)};
+            return error_from(errno);
+        }
         if (written == 0) return {IoFault::DeviceError, 0};
         bytes += written;
         size -= static_cast<std::size_t>(written);
     }
     return {};
+}
+
+IoError close_output() {
+    // The console's writer keeps its handle open until the end; what it holds back is written then.
+    if (console_output) return {};
+    if (_close(1) != 0) return error_from(errno);
+    return {};
+}
+
+// A pipe's reader that has gone shows only when a write fails; a read waits on standard input alone.
+InputWait wait_for_input() {
+    return InputWait::Ready;
 }
 
 // A pipe's reader that has gone shows only when a write fails.

@@ -1,22 +1,26 @@
 #!/usr/bin/env python3
 """Faults around the program, done for real: an input file rewritten or truncated while the
-program reads it, output that cannot be written, a reader that leaves, a non-blocking output pipe,
-an input that is the output, the rest of the input left for the next reader, unreadable input and
-exhausted memory. Each case runs the built program and checks its streams and exit status.
+program reads it, output that cannot be written or whose close fails, a reader that leaves (also
+while the program waits for input), a non-blocking output pipe, an input that is the output (a
+file or a pipe), the rest of the input left for the next reader, unreadable input (also in the
+middle of a line), exhausted memory and the memory a waiting menu holds. Each case runs the built
+program and checks its streams and exit status.
 
     run_faults.py --exe PATH [--size BYTES] [--sanitized] [--only NAME...]
 
---size sets the length of the long text lines (default 8 MiB). --sanitized leaves out the case
-that limits the address space, which a sanitizer's own reservations would exhaust. Every child
+--size sets the length of the long text lines (default 8 MiB). --sanitized leaves out the cases
+that limit or measure the memory of the program, which a sanitizer's own reservations would exceed. Every child
 runs in a process group of its own, bounded by a timeout, and the whole group is killed when the
 time is up. The last line reads "N passed, N failed"; the exit status is 1 when any case failed.
 """
 
 import argparse
 import os
+import pty
 import resource
 import signal
 import subprocess
+import socket
 import sys
 import tempfile
 import threading
@@ -42,6 +46,9 @@ NOT_BINARY = model.ERROR + model.LEGACY_NOT_BINARY.encode() + b"\n"
 LEGACY_RANGE = model.ERROR + model.LEGACY_ENCODE_RANGE.encode() + b"\n"
 NO_SPACE = "无法写入标准输出: 设备上没有空间。\n".encode()
 NOT_OPEN = "无法写入标准输出: 未打开。\n".encode()
+DEVICE_ERROR = "无法写入标准输出: 设备出错。\n".encode()
+READ_DEVICE_ERROR = "无法读取标准输入: 设备出错。\n".encode()
+OUT_OF_MEMORY = "内存不足。\n".encode()
 SAME_FILE = "标准输入与标准输出是同一个文件，输出会被再次读入。\n".encode()
 TIMEOUT = 60
 
@@ -288,6 +295,35 @@ def reader_leaves_case(exe, producer, reader_bytes):
     expect((status, err) == (1, b""), f"status {status}, standard error {err[:200]!r}")
 
 
+def waiting_reader_leaves_case(exe, terminal):
+    """main waits for input that does not come (a pipe whose writer stays silent, or a terminal
+    where nobody types) while the reader of its output takes a byte and leaves: main must end at
+    once and quietly, without waiting for a line."""
+    if terminal:
+        master, slave = pty.openpty()
+        stdin, held = slave, (master, slave)
+    else:
+        read_end, write_end = os.pipe()
+        stdin, held = read_end, (read_end, write_end)
+    try:
+        prog = start([exe], stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            got = os.read(prog.stdout.fileno(), 1)
+            prog.stdout.close()
+            left = time.monotonic()
+            status = finish(prog, timeout=10)
+            waited = time.monotonic() - left
+            err = prog.stderr.read()
+        finally:
+            kill_group(prog)
+    finally:
+        for fd in held:
+            os.close(fd)
+    expect(got == BANNER[:1], f"the reader got {got!r}")
+    expect((status, err) == (1, b""), f"status {status}, standard error {err[:200]!r}")
+    expect(waited < 5, f"ended {waited:.1f} s after the reader left")
+
+
 ENDLESS_DIALOGUE = [sys.executable, "-c", """
 import sys
 line = "加密\\n3\\nhello\\n".encode() * 4096
@@ -363,6 +399,46 @@ def read_write(path):
     return os.open(path, os.O_RDWR)
 
 
+def shared_pipe_case(exe, kind, workdir):
+    """Standard input and output are one pipe: a FIFO opened both ways (`main <>p >&0`), or the two
+    ends of one pipe. The menu would read back its own prompts; it must refuse at once."""
+    if kind == "fifo":
+        path = os.path.join(workdir, "fifo")
+        os.mkfifo(path)
+        descriptor = os.open(path, os.O_RDWR)
+        ends, held = (descriptor, descriptor), (descriptor,)
+        os.unlink(path)
+    else:
+        ends = held = os.pipe()
+    try:
+        status, _, err = run([exe], stdin=ends[0], stdout=ends[1], timeout=10)
+    finally:
+        for fd in held:
+            os.close(fd)
+    expect((status, err) == (1, SAME_FILE), f"status {status}, standard error {err[:200]!r}")
+
+
+def shared_socket_case(exe):
+    """One socket as standard input and output, as a network service gets it: what the program writes
+    goes to the peer, never back to itself, so the dialogue runs as usual."""
+    ours, theirs = socket.socketpair()
+    with ours:
+        with theirs:
+            proc = start([exe], stdin=theirs, stdout=theirs, stderr=subprocess.PIPE)
+        ours.sendall("加密\n3\nHello\nexit\n".encode())
+        ours.shutdown(socket.SHUT_WR)
+        ours.settimeout(TIMEOUT)
+        chunks = []
+        while chunk := ours.recv(65536):
+            chunks.append(chunk)
+    status = finish(proc)
+    err = proc.stderr.read()
+    proc.stderr.close()
+    expected = BANNER + CMD + SHIFT + TEXT + RESULT + b"Khoor\n" + CMD + EXITED
+    expect((status, err) == (0, b""), f"status {status}, standard error {err[:200]!r}")
+    expect(b"".join(chunks) == expected, f"the peer got {b''.join(chunks)[:200]!r}")
+
+
 # The rest of the input after the exit word.
 
 def rest_case(exe, dialogue, rest, workdir):
@@ -394,6 +470,40 @@ def unreadable_case(exe, stdin, message):
     expect(err == message, f"standard error {err!r}")
 
 
+def read_error_mid_line_case(exe, given, expected_out, workdir):
+    """Standard input is a file on a file system whose read fails with EIO after it has handed over
+    `given`, whose last line has no line feed: the failed read cut that line off, and nothing may
+    answer it as if it were whole."""
+    with FailingMount(workdir, "EIO", given) as mount:
+        with open(os.path.join(mount, "input"), "rb") as stdin:
+            status, out, err = run([exe], stdin=stdin)
+    expect((status, err) == (1, READ_DEVICE_ERROR), f"status {status}, standard error {err!r}")
+    expect(out == expected_out, f"standard output ends {out[-60:]!r}")
+
+
+def hung_up_terminal_case(exe):
+    """Standard input is a terminal that is hung up (its master closed) while the menu waits for a
+    command: a read already waiting fails with EIO, a read after the hang-up finds a clean end;
+    either way the input failed, and the run says so."""
+    master, slave = pty.openpty()
+    try:
+        prog = start([exe], stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            prompt = prog.stdout.read(len(BANNER + CMD))
+            time.sleep(0.2)  # waiting for the command
+            os.close(master)
+            master = None
+            out, err = prog.communicate(timeout=TIMEOUT)
+        finally:
+            kill_group(prog)
+    finally:
+        os.close(slave)
+        if master is not None:
+            os.close(master)
+    expect(prompt + out == BANNER + CMD, f"standard output {(prompt + out)[:200]!r}")
+    expect((prog.returncode, err) == (1, READ_DEVICE_ERROR), f"status {prog.returncode}, standard error {err!r}")
+
+
 def out_of_memory_case(exe):
     def limit():
         resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
@@ -401,6 +511,106 @@ def out_of_memory_case(exe):
         status, out, err = run([exe], stdin=zero, preexec_fn=limit)
     expect((status, err) == (1, "内存不足。\n".encode()), f"status {status}, standard error {err[:300]!r}")
     expect(out == BANNER + CMD, f"standard output {out[:200]!r}")
+
+
+# The memory a waiting menu holds. Where the system counts commitments (vm.overcommit_memory=2) it
+# charges every writable private page from the moment it is mapped, MAP_NORESERVE or not; the
+# kernel shows the same pages as VmData in /proc/PID/status and limits them by RLIMIT_DATA, under
+# any policy, so these cases run on any machine.
+
+def data_pages(pid):
+    with open(f"/proc/{pid}/status", encoding="ascii") as status:
+        for line in status:
+            if line.startswith("VmData:"):
+                return int(line.split()[1]) << 10
+    raise Failure("no VmData in /proc/PID/status")
+
+
+def waiting_menu_memory_case(exe):
+    """The menu waits for its first line from a pipe: the reservation for a long line may be address
+    space, but no writable memory beyond a few megabytes."""
+    read_end, write_end = os.pipe()
+    prog = start([exe], stdin=read_end, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    os.close(read_end)
+    try:
+        prompt = prog.stdout.read(len(BANNER + CMD))
+        writable = data_pages(prog.pid)
+    finally:
+        os.close(write_end)
+        status = finish(prog)
+        prog.stdout.close()
+        prog.stderr.close()
+    expect(prompt == BANNER + CMD, f"standard output {prompt[:200]!r}")
+    expect(status == 1, f"exit status {status}")
+    expect(writable < 64 << 20, f"the waiting menu holds {writable >> 20} MiB of writable memory")
+
+
+def refused_commit_case(exe):
+    """An endless line under a 512 MiB limit on writable memory (RLIMIT_DATA): the line's memory is
+    refused as it grows, and the run ends with the message, not by a signal."""
+    def limit():
+        resource.setrlimit(resource.RLIMIT_DATA, (512 << 20, 512 << 20))
+    with open("/dev/zero", "rb") as zero:
+        status, out, err = run([exe], stdin=zero, preexec_fn=limit)
+    expect((status, err) == (1, OUT_OF_MEMORY), f"status {status}, standard error {err[:300]!r}")
+    expect(out == BANNER + CMD, f"standard output {out[:200]!r}")
+
+
+# Files on a file system that fails as network and FUSE file systems do: a read that fails after
+# some bytes, a write whose failure shows only at close. tests/faults/failing_fs.py, mounted with
+# FUSE (needs /dev/fuse, root and Debian's python3-fusepy).
+
+class FailingMount:
+    def __init__(self, workdir, error, given=None):
+        self.path = tempfile.mkdtemp(dir=workdir)
+        server = os.path.join(os.path.dirname(os.path.abspath(__file__)), "failing_fs.py")
+        # Debian's python3-fusepy is for Debian's Python, which may not be the one running this.
+        python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+        self.proc = start([python, server, self.path, error] + ([given] if given is not None else []),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+
+    def __enter__(self):
+        deadline = time.monotonic() + 10
+        while not os.path.ismount(self.path):
+            if self.proc.poll() is not None or time.monotonic() > deadline:
+                self.__exit__()
+                raise Failure(f"no FUSE mount: {self.proc.stderr.read()[-300:]!r}")
+            time.sleep(0.02)
+        return self.path
+
+    def __exit__(self, *_):
+        subprocess.run(["umount", self.path], stderr=subprocess.DEVNULL)
+        try:
+            finish(self.proc, timeout=10)
+        finally:
+            self.proc.stderr.close()
+
+
+def failing_close_case(exe, argv_tail, stdin_data, error, message, workdir):
+    with FailingMount(workdir, error) as mount:
+        descriptor = os.open(os.path.join(mount, "out.txt"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        try:
+            status, _, err = run([exe] + argv_tail, stdin=stdin_pipe(stdin_data), stdout=descriptor)
+        finally:
+            try:
+                os.close(descriptor)
+            except OSError:
+                pass  # this close fails too
+        written = os.stat(os.path.join(mount, "out.txt")).st_size
+    expect(written > 0, "nothing was written before the close")
+    expect((status, err) == (1, message), f"status {status}, standard error {err[:200]!r}")
+
+
+def failing_close_cases(exe, workdir):
+    dialogue = "加密\n3\nHello\nexit\n".encode()
+    cli = ["--mode", "加密", "--shift", "3", "--text", "Hello"]
+    cases = []
+    for error, message in (("EIO", DEVICE_ERROR), ("ENOSPC", NO_SPACE)):
+        for how, argv_tail, stdin_data in (("command line", cli, None), ("menu", [], dialogue)):
+            cases.append((f"close of standard output fails with {error}: {how}",
+                          lambda a=argv_tail, d=stdin_data, e=error, m=message:
+                          failing_close_case(exe, a, d, e, m, workdir)))
+    return cases
 
 
 # No thread to be had: long lines are shared with a helper thread where one can be started.
@@ -490,6 +700,9 @@ def all_cases(exe, size, sanitized, workdir):
                   lambda: reader_leaves_case(exe, ENDLESS_LINE, 1)))
     cases.append(("reader leaves: a 32 MiB line | main | head -c 100",
                   lambda: reader_leaves_case(exe, LARGE_LINE, 100)))
+    for terminal, how in ((False, "a silent pipe"), (True, "a terminal where nobody types")):
+        cases.append((f"reader leaves while main waits for input from {how}",
+                      lambda t=terminal: waiting_reader_leaves_case(exe, t)))
     text = b"x" * 120000
     cases.append(("non-blocking output pipe: command line, 120,001 bytes",
                   lambda: non_blocking_case(exe, ["--mode", "encrypt", "--shift", "1", "--text", text],
@@ -501,6 +714,10 @@ def all_cases(exe, size, sanitized, workdir):
                                             + CMD + EXITED)))
     for name, how in (("main < f >> f", appending), ("main < f > f", truncating), ("main < f 1<> f", read_write)):
         cases.append((f"input is output: {name}", lambda h=how: self_append_case(exe, h, workdir)))
+    for kind, name in (("fifo", "main <>p >&0"), ("pipe", "the two ends of one pipe")):
+        cases.append((f"input is output: {name}", lambda k=kind: shared_pipe_case(exe, k, workdir)))
+    cases.append(("input is output, not refused: one socket both ways", lambda: shared_socket_case(exe)))
+    cases += failing_close_cases(exe, workdir)
     dialogue = "加密\n3\nHello\nexit\n".encode()
     cases.append(("rest after the exit word: a short rest",
                   lambda: rest_case(exe, dialogue, b"REST\nMORE", workdir)))
@@ -512,8 +729,18 @@ def all_cases(exe, size, sanitized, workdir):
                   lambda: unreadable_case(exe, os.open("/", os.O_RDONLY), "无法读取标准输入: 这是一个目录。\n".encode())))
     cases.append(("standard input closed",
                   lambda: unreadable_case(exe, None, "无法读取标准输入: 未打开。\n".encode())))
+    for given, answer, seen in (("加密\n3\nHel", BANNER + CMD + SHIFT + TEXT, "the text"),
+                                ("加密\n3", BANNER + CMD + SHIFT + BAD_SHIFT, "the shift"),
+                                ("exit", BANNER + CMD, "the exit word")):
+        cases.append((f"read fails in the middle of a line: {seen} cut off",
+                      lambda g=given, a=answer: read_error_mid_line_case(exe, g, a, workdir)))
+    cases.append(("standard input a terminal hung up while the menu waits", lambda: hung_up_terminal_case(exe)))
     if not sanitized:
         cases.append(("memory runs out: /dev/zero under a 1 GiB address-space limit", lambda: out_of_memory_case(exe)))
+        cases.append(("memory runs out: /dev/zero under a 512 MiB limit on writable memory",
+                      lambda: refused_commit_case(exe)))
+        cases.append(("a menu waiting for its first line holds no memory for the line",
+                      lambda: waiting_menu_memory_case(exe)))
     return cases
 
 

@@ -14,8 +14,8 @@ using namespace std::string_literals;
 // instead of ending.
 class ScriptedInput final : public InputSource {
 public:
-    explicit ScriptedInput(std::vector<std::string> pieces, bool fail_at_end = false)
-        : pieces_(std::move(pieces)), fail_at_end_(fail_at_end) {}
+    explicit ScriptedInput(std::vector<std::string> pieces, bool fail_at_end = false, std::size_t size_hint = 0)
+        : pieces_(std::move(pieces)), fail_at_end_(fail_at_end), size_hint_(size_hint) {}
 
     ReadResult read(char* buffer, std::size_t capacity) override {
         ++reads;
@@ -28,6 +28,7 @@ public:
         return {count, {}};
     }
     void unread(std::size_t count) override { handed_back += count; }
+    std::size_t size_hint() override { return size_hint_; }
 
     int reads = 0;
     std::size_t handed_back = 0;
@@ -35,6 +36,7 @@ public:
 private:
     std::vector<std::string> pieces_;
     bool fail_at_end_;
+    std::size_t size_hint_;
     std::size_t next_ = 0;
 };
 
@@ -88,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReaderCase{"NulBytesStay", {"a\0b\n"s}, false, {"a\0b"s}, {true}},
                       ReaderCase{"LineAcrossReads", {"ab", "c\nd", "e\n"}, false, {"abc", "de"}, {true, true}},
                       ReaderCase{"LongLineGrowsBuffer", {big, big, "\nz\n"}, false, {big + big, "z"}, {true, true}},
-                      ReaderCase{"FailureEndsLikeTheEnd", {"a\nb"}, true, {"a", "b"}, {true, false}}),
+                      ReaderCase{"FailureEndsLikeTheEnd", {"a\n"}, true, {"a"}, {true}},
+                      // A read that fails may have cut the line off: the part is no line.
+                      ReaderCase{"FailureDropsThePartOfALine", {"a\nb"}, true, {"a"}, {true}},
+                      ReaderCase{"FailureDropsALongPart", {"a\n", big, big}, true, {"a"}, {true}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // Records what a watcher is shown, and checks it as it comes: each view a longer start of the line,
@@ -138,6 +143,33 @@ TEST(LineReader, ShowsAWatcherTheLineAsItGrows) {
     EXPECT_GT(watcher.seen(), std::size_t{100000});
     ASSERT_TRUE(reader.read_line(read));
     EXPECT_EQ(read, "last");
+}
+
+// The line buffer is reserved address space that becomes usable as the line fills it, and moves
+// when the line outgrows it: every byte must survive both, at sizes where the usable part grows in
+// large pages and the buffer is moved several times.
+TEST(LineReader, KeepsALineThatOutgrowsItsReservation) {
+    struct Case {
+        std::size_t size_hint;
+        std::size_t piece;
+        std::size_t line;
+    };
+    const Case cases[] = {{0, 70000, 300000}, {4 << 20, 1 << 20, 37 << 20}, {6 << 20, 333333, 29 << 20}};
+    for (const Case& c : cases) {
+        std::string line(c.line, '\0');
+        for (std::size_t i = 0; i < line.size(); ++i) line[i] = static_cast<char>('a' + i * 7 % 26);
+        std::vector<std::string> pieces;
+        for (std::size_t at = 0; at < line.size(); at += c.piece) pieces.push_back(line.substr(at, c.piece));
+        pieces.push_back("\nnext\n");
+        ScriptedInput input(pieces, false, c.size_hint);
+        FlushCounter tied;
+        LineReader reader(input, tied);
+        std::string_view read;
+        ASSERT_TRUE(reader.read_line(read)) << c.line;
+        EXPECT_TRUE(read == line) << c.line;
+        ASSERT_TRUE(reader.read_line(read));
+        EXPECT_EQ(read, "next");
+    }
 }
 
 TEST(LineReader, FlushesTiedSinkOnlyBeforeWaitingForInput) {
