@@ -57,6 +57,11 @@ class Failure(Exception):
     pass
 
 
+class Skipped(Exception):
+    """The machine lacks what a case needs (not a fault of the program): the case says so and is
+    counted apart."""
+
+
 def expect(condition, message):
     if not condition:
         raise Failure(message)
@@ -560,12 +565,29 @@ def refused_commit_case(exe):
 # some bytes, a write whose failure shows only at close. tests/faults/failing_fs.py, mounted with
 # FUSE (needs /dev/fuse, root and Debian's python3-fusepy).
 
+def fuse_missing(python):
+    """Why this machine cannot mount the failing file system, or None when it can."""
+    if not os.path.exists("/dev/fuse"):
+        return "no /dev/fuse"
+    if os.geteuid() != 0:
+        return "mounting the test's FUSE file system needs root"
+    # Debian names the module fusepy; elsewhere it is fuse.
+    probe = subprocess.run([python, "-c", "try:\n import fusepy\nexcept ImportError:\n import fuse"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if probe.returncode != 0:
+        return f"{python} cannot import fusepy (Debian's python3-fusepy)"
+    return None
+
+
 class FailingMount:
     def __init__(self, workdir, error, given=None):
-        self.path = tempfile.mkdtemp(dir=workdir)
         server = os.path.join(os.path.dirname(os.path.abspath(__file__)), "failing_fs.py")
         # Debian's python3-fusepy is for Debian's Python, which may not be the one running this.
         python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+        missing = fuse_missing(python)
+        if missing is not None:
+            raise Skipped(missing)
+        self.path = tempfile.mkdtemp(dir=workdir)
         self.proc = start([python, server, self.path, error] + ([given] if given is not None else []),
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
@@ -752,7 +774,7 @@ def main():
     parser.add_argument("--only", nargs="+", default=[], help="run the cases whose names hold one of these words")
     opts = parser.parse_args()
     exe = os.path.abspath(opts.exe)
-    passed = failed = 0
+    passed = failed = skipped = 0
     with tempfile.TemporaryDirectory(prefix="zep-faults-") as workdir:
         for name, case in all_cases(exe, opts.size, opts.sanitized, workdir):
             if opts.only and not any(word in name for word in opts.only):
@@ -764,9 +786,13 @@ def main():
                 failed += 1
                 print(f"FAIL {name}: {failure}", flush=True)
                 continue
+            except Skipped as reason:
+                skipped += 1
+                print(f"skip {name}: {reason}", flush=True)
+                continue
             passed += 1
             print(f"ok   {name} ({time.monotonic() - started:.2f} s)", flush=True)
-    print(f"{passed} passed, {failed} failed")
+    print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
     return 1 if failed else 0
 
 
