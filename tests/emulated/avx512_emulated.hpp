@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/byte_sink.hpp"
 #include "model/operation.hpp"
 
 namespace zep {
