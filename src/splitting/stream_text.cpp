@@ -71,7 +71,9 @@ StreamOutcome stream_split(const SplitCodec& codec, std::int64_t delta, InputSou
             }
             size += got.count;
         }
-        if (base == 0 && outcome.head.empty()) outcome.head.assign(held.data(), std::min<std::size_t>(size, 4));
+        // The first bytes, kept before they are dropped; those before `base` are kept already.
+        const std::uint64_t head_end = std::min<std::uint64_t>(4, base + size);
+        for (std::uint64_t at = outcome.head.size(); at < head_end; ++at) outcome.head += held.data()[at - base];
 
         const std::size_t part = ended ? size : last_cut(codec, {held.data(), size});
         if (!ended && part == 0) {
