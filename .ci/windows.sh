@@ -59,6 +59,9 @@ python3 tests/blackbox/run.py --exe "$exe" --wrapper wine --platform windows
 step "Windows streams and arguments under Wine"
 python3 tests/blackbox/run.py --exe "$exe" --wrapper wine --platform windows --cases tests/windows/redirected_cases.json
 
+step "files and whole streams under Wine (Chinese file and folder names)"
+python3 tests/files/run_file_cases.py --exe "$exe" --wrapper wine --platform windows
+
 step "console dialogue in a terminal under Wine"
 python3 tests/windows/console_dialogue.py --exe "$exe" --wrapper wine
 

@@ -63,8 +63,8 @@ void tell_failure(ByteSink& err, std::string_view error, std::optional<std::uint
 }
 
 // The result into the file `parsed.output`: streamed from `source` where there is one, else from
-// the text given.
-int run_into_file(const ParsedArguments& parsed, InputSource* source, ByteSink& err) {
+// the text given. An input file is let go before the output replaces what may be the same file.
+int run_into_file(const ParsedArguments& parsed, InputSource* source, InputFile* file, ByteSink& err) {
     const std::string& path = *parsed.output;
     OutputFile target(path);
     if (const IoError error = target.error(); error.fault != IoFault::None) {
@@ -96,6 +96,7 @@ int run_into_file(const ParsedArguments& parsed, InputSource* source, ByteSink& 
         tell(err, messages::cannot_write_file, &path, failure.error);
         return 1;
     }
+    if (file != nullptr) file->close();
     if (const IoError error = target.commit(); error.fault != IoFault::None) {
         tell(err, messages::cannot_write_file, &path, error);
         return 1;
@@ -141,7 +142,7 @@ int run_with_files(const ParsedArguments& parsed, ByteSink& out, ByteSink& err) 
             source = &*file;
         }
     }
-    if (parsed.output) return run_into_file(parsed, source, err);
+    if (parsed.output) return run_into_file(parsed, source, file ? &*file : nullptr, err);
     return run_to_output(parsed, *source, out, err);
 }
 

@@ -27,6 +27,9 @@ public:
     [[nodiscard]] IoError error() const { return error_; }
 
     ReadResult read(char* buffer, std::size_t capacity) override;
+    // Lets the file go before the run ends, so that it can be replaced (on Windows an open file
+    // cannot be, wherever the system is strict). Reads then fail.
+    void close();
     // What is left of the file, as its size says when it is opened; 0 for a device or a pipe.
     std::size_t size_hint() override { return size_hint_; }
 

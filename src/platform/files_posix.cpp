@@ -113,10 +113,16 @@ InputFile::InputFile(std::string_view path) : handle_(-1) {
 }
 
 InputFile::~InputFile() {
+    close();
+}
+
+void InputFile::close() {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    handle_ = -1;
 }
 
 ReadResult InputFile::read(char* buffer, std::size_t capacity) {
+    if (handle_ < 0) return {0, {IoFault::NotOpen, EBADF}};
     const int fd = static_cast<int>(handle_);
     for (;;) {
         const ssize_t count = ::read(fd, buffer, capacity);
