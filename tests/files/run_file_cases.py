@@ -448,6 +448,34 @@ def changed_while_read():
             check("shrunk_while_read", len(back) >= len(data) // 2 and data.startswith(back), f"{len(back)} bytes")
 
 
+def rewritten_while_read():
+    """A byte of a file rewritten while the file is streamed or held: the answer for the file as it
+    was (the byte read before it changed) or as it became (0xFF: invalid UTF-8, nothing written)."""
+    if WINDOWS:
+        return
+    d = folder()
+    data = b"0123456789abcdef" * (4 << 20)  # 64 MiB
+    for extra in (["--output", "o"], []):
+        for where in (1 << 20, len(data) // 2, len(data) - 1):
+            write(os.path.join(d, "f"), data)
+            write(os.path.join(d, "o"), b"old")
+            proc = subprocess.Popen(WRAPPER + [EXE, "--mode", "加密", "--shift", "1", "--file", "f"] + extra, cwd=d,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            time.sleep(0.005)
+            with open(os.path.join(d, "f"), "r+b") as f:
+                f.seek(where)
+                f.write(b"\xff")
+            out, err = proc.communicate(timeout=TIMEOUT)
+            got = read(os.path.join(d, "o")) if extra else out
+            name = f"rewritten_while_read_{'streamed' if extra else 'held'}"
+            if proc.returncode == 0:
+                check(name, got == bytes(b + 1 for b in data), "an answer for no version of the file")
+            else:
+                check(name, proc.returncode == 1 and err.startswith("执行失败: 输入文本不是合法的 UTF-8 编码。\n".encode())
+                      and f"第 {where} 字节".encode() in err and (not extra or got == b"old"),
+                      f"status {proc.returncode} {err!r}")
+
+
 def chinese_names():
     d = folder()
     os.mkdir(os.path.join(d, "文件夹"))
@@ -479,7 +507,7 @@ def main():
     WRAPPER = shlex.split(options.wrapper)
     WINDOWS = options.platform == "windows"
     for case in (round_trips, messages, permission_messages, where_it_fails, chinese_names, in_place_and_links,
-                 all_or_nothing, large_files, changed_while_read):
+                 all_or_nothing, large_files, changed_while_read, rewritten_while_read):
         case()
     print(f"{passed} checks passed, {len(failures)} failed")
     return 1 if failures else 0
