@@ -62,6 +62,26 @@ void tell_failure(ByteSink& err, std::string_view error, std::optional<std::uint
     err.put('\n');
 }
 
+// The whole text held, checked while it arrives, and emitted to `out` only once it is known good.
+int run_to_output(const ParsedArguments& parsed, InputSource& source, ByteSink& out, ByteSink& err) {
+    WholeInput whole(source);
+    LineCheck check(parsed.mode, parsed.shift, parsed.direction);
+    if (!whole.read_all(&check)) {
+        tell_read_failure(err, parsed, whole.error());
+        return 1;
+    }
+    const std::string_view text = whole.text();
+    const Verdict verdict = check.verdict(text);
+    if (!verdict.ok()) {
+        const std::optional<std::size_t> at =
+            locate_fault(parsed.mode, parsed.shift, parsed.direction, text, verdict.error);
+        tell_failure(err, verdict.error, at ? std::optional<std::uint64_t>(*at) : std::nullopt, text.substr(0, 4));
+        return 1;
+    }
+    emit_operation(parsed.mode, parsed.shift, parsed.direction, text, out);
+    return 0;
+}
+
 // The result into the file `parsed.output`: streamed from `source` where there is one, else from
 // the text given. An input file is let go before the output replaces what may be the same file.
 int run_into_file(const ParsedArguments& parsed, InputSource* source, InputFile* file, ByteSink& err) {
@@ -73,7 +93,10 @@ int run_into_file(const ParsedArguments& parsed, InputSource* source, InputFile*
         return 1;
     }
     try {
-        if (source != nullptr) {
+        if (source != nullptr && !target.replaces()) {
+            // A device or a pipe takes what it is given at once: the whole result is held first.
+            if (const int status = run_to_output(parsed, *source, target, err); status != 0) return status;
+        } else if (source != nullptr) {
             const StreamedOperation run =
                 stream_operation(parsed.mode, parsed.shift, parsed.direction, *source, target);
             if (run.read.fault != IoFault::None) {
@@ -101,26 +124,6 @@ int run_into_file(const ParsedArguments& parsed, InputSource* source, InputFile*
         tell(err, messages::cannot_write_file, &path, error);
         return 1;
     }
-    return 0;
-}
-
-// The whole text held, checked while it arrives, and emitted to `out` only once it is known good.
-int run_to_output(const ParsedArguments& parsed, InputSource& source, ByteSink& out, ByteSink& err) {
-    WholeInput whole(source);
-    LineCheck check(parsed.mode, parsed.shift, parsed.direction);
-    if (!whole.read_all(&check)) {
-        tell_read_failure(err, parsed, whole.error());
-        return 1;
-    }
-    const std::string_view text = whole.text();
-    const Verdict verdict = check.verdict(text);
-    if (!verdict.ok()) {
-        const std::optional<std::size_t> at =
-            locate_fault(parsed.mode, parsed.shift, parsed.direction, text, verdict.error);
-        tell_failure(err, verdict.error, at ? std::optional<std::uint64_t>(*at) : std::nullopt, text.substr(0, 4));
-        return 1;
-    }
-    emit_operation(parsed.mode, parsed.shift, parsed.direction, text, out);
     return 0;
 }
 

@@ -48,10 +48,13 @@ struct FileWriteFailure {
 // and on disk: until `commit`, the file at the path stays as it was, and a run that fails, is
 // interrupted (Ctrl-C, SIGTERM) or ends in any other way leaves no new file behind. A path that is a
 // symbolic link has the file it points to replaced, the link kept; a replaced file keeps its
-// permission bits. Two runs writing the same path leave one whole result.
+// permission bits. Two runs writing the same path leave one whole result. A path that names a
+// device or a pipe (/dev/null, /dev/stdout, NUL) is no file to replace: it is written directly, and
+// the caller gives it only a result known to be whole.
 class OutputFile final : public ByteSink {
 public:
-    // Creates the new file beside `path`; `error` says why it could not be.
+    // Creates the new file beside `path`, or opens the device or pipe it names; `error` says why it
+    // could not be.
     explicit OutputFile(std::string_view path);
     // Removes the new file unless it was committed.
     ~OutputFile();
@@ -59,6 +62,8 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     [[nodiscard]] IoError error() const { return error_; }
+    // False for a device or a pipe, which takes the bytes as they are written.
+    [[nodiscard]] bool replaces() const { return replaces_; }
 
     // Writes what is buffered; throws FileWriteFailure when it cannot.
     void flush() override;
@@ -78,6 +83,7 @@ private:
     IoError error_;
     std::unique_ptr<char[]> buffer_;
     bool open_ = false;
+    bool replaces_ = true;
 };
 
 }  // namespace zep

@@ -70,10 +70,34 @@ std::string folder_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// A descriptor the process already has, named as a path (/dev/stdout, /dev/fd/3, /proc/self/fd/1):
+// the system's own links, which say where a descriptor leads, not where a file lives.
+bool names_a_descriptor(const std::string& path) {
+    return path.starts_with("/proc/") || path.starts_with("/dev/fd/");
+}
+
+// The number of the descriptor that /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N names;
+// -1 for any other path.
+int descriptor_number(const std::string& path) {
+    if (path == "/dev/stdout") return 1;
+    if (path == "/dev/stderr") return 2;
+    for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (!path.starts_with(prefix) || path.size() == prefix.size() || path.size() > prefix.size() + 6) continue;
+        int number = 0;
+        for (std::size_t at = prefix.size(); at < path.size(); ++at) {
+            if (path[at] < '0' || path[at] > '9') return -1;
+            number = number * 10 + (path[at] - '0');
+        }
+        return number;
+    }
+    return -1;
+}
+
 // The file that writing `path` replaces: the path itself, or where its chain of symbolic links
-// ends (a file that may not exist yet).
+// ends (a file that may not exist yet). Empty for a chain that names a descriptor.
 std::string resolve_links(std::string path) {
     for (int hop = 0; hop < most_links; ++hop) {
+        if (names_a_descriptor(path)) return {};
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
         std::string target(static_cast<std::size_t>(status.st_size) + 256, '\0');
@@ -154,10 +178,29 @@ struct OutputFile::Place {
 OutputFile::OutputFile(std::string_view path) : place_(std::make_unique<Place>()) {
     Place& place = *place_;
     place.target = resolve_links(std::string(path));
+    const bool descriptor = place.target.empty();
+    if (descriptor) place.target = path;
     struct stat existing {};
     const bool exists = ::stat(place.target.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
         error_ = {IoFault::IsDirectory, EISDIR};
+        return;
+    }
+    if (descriptor || (exists && !S_ISREG(existing.st_mode))) {
+        // A descriptor of this process is written where it stands (appending, when it appends);
+        // opening its name again would start a new one at the file's beginning.
+        const int number = descriptor_number(std::string(path));
+        place.fd =
+            number >= 0 ? ::fcntl(number, F_DUPFD_CLOEXEC, 0) : ::open(place.target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (place.fd < 0) {
+            error_ = file_error(errno);
+            return;
+        }
+        replaces_ = false;
+        buffer_.reset(new char[output_buffer_size]);
+        cursor_ = buffer_.get();
+        limit_ = cursor_ + output_buffer_size;
+        open_ = true;
         return;
     }
     const std::string folder = folder_of(place.target);
@@ -193,8 +236,10 @@ void OutputFile::discard() {
     if (!open_) return;
     open_ = false;
     ::close(place_->fd);
-    ::unlink(place_->fresh.c_str());
-    forget_pending();
+    if (replaces_) {
+        ::unlink(place_->fresh.c_str());
+        forget_pending();
+    }
 }
 
 void OutputFile::flush() {
@@ -245,6 +290,10 @@ IoError OutputFile::commit() {
         discard();
         return file_error(number);
     };
+    if (!replaces_) {
+        open_ = false;
+        return ::close(place.fd) == 0 ? IoError{} : file_error(errno);
+    }
     if (::fsync(place.fd) != 0) return fail(errno);
     const int fd = place.fd;
     place.fd = -1;

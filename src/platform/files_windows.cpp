@@ -125,6 +125,21 @@ OutputFile::OutputFile(std::string_view path) : place_(std::make_unique<Place>()
         error_ = {IoFault::IsDirectory, static_cast<int>(ERROR_DIRECTORY)};
         return;
     }
+    // A device (NUL, CON) or a pipe is written directly.
+    const HANDLE existing = CreateFileW(place.target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing != INVALID_HANDLE_VALUE) {
+        if (GetFileType(existing) != FILE_TYPE_DISK) {
+            place.file = existing;
+            replaces_ = false;
+            buffer_.reset(new char[output_buffer_size]);
+            cursor_ = buffer_.get();
+            limit_ = cursor_ + output_buffer_size;
+            open_ = true;
+            return;
+        }
+        CloseHandle(existing);
+    }
     const std::size_t slash = place.target.find_last_of(L"/\\");
     const std::wstring folder = slash == std::wstring::npos ? L"" : place.target.substr(0, slash + 1);
     std::wstring name = slash == std::wstring::npos ? place.target : place.target.substr(slash + 1);
@@ -158,8 +173,10 @@ void OutputFile::discard() {
     open_ = false;
     if (place_->file != INVALID_HANDLE_VALUE) CloseHandle(place_->file);
     place_->file = INVALID_HANDLE_VALUE;
-    DeleteFileW(place_->fresh.c_str());
-    pending.store(false);
+    if (replaces_) {
+        DeleteFileW(place_->fresh.c_str());
+        pending.store(false);
+    }
 }
 
 void OutputFile::flush() {
@@ -203,6 +220,12 @@ IoError OutputFile::commit() {
         return failure.error;
     }
     Place& place = *place_;
+    if (!replaces_) {
+        open_ = false;
+        CloseHandle(place.file);
+        place.file = INVALID_HANDLE_VALUE;
+        return {};
+    }
     if (!FlushFileBuffers(place.file)) {
         const IoError error = last_error();
         discard();

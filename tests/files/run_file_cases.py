@@ -476,6 +476,27 @@ def rewritten_while_read():
                       f"status {proc.returncode} {err!r}")
 
 
+def devices_and_descriptors():
+    """An output that names a device or a descriptor is written, not replaced; only a whole result
+    reaches it."""
+    if WINDOWS:
+        return
+    d = folder()
+    write(os.path.join(d, "f"), b"hello\n")
+    write(os.path.join(d, "bad"), b"ab\xff")
+    enc = ["--mode", "加密", "--shift", "1", "--file"]
+    with open(os.path.join(d, "appended"), "ab") as out:
+        out.write(b"abc\n")
+        out.flush()
+        status = subprocess.run(WRAPPER + [EXE] + enc + ["f", "--output", "/dev/stdout"], cwd=d, stdout=out).returncode
+    check("output_to_standard_output", status == 0 and read(os.path.join(d, "appended")) == b"abc\nifmmp\v",
+          repr(read(os.path.join(d, "appended"))))
+    status, out, err = run(enc + ["f", "--output", "/dev/null"], cwd=d)
+    check("output_to_device", (status, out, err) == (0, b"", b"") and stat.S_ISCHR(os.stat("/dev/null").st_mode), "")
+    status, out, err = run(enc + ["bad", "--output", "/dev/stdout"], cwd=d)
+    check("failure_into_descriptor_writes_nothing", status == 1 and out == b"", repr(out))
+
+
 def chinese_names():
     d = folder()
     os.mkdir(os.path.join(d, "文件夹"))
@@ -507,7 +528,8 @@ def main():
     WRAPPER = shlex.split(options.wrapper)
     WINDOWS = options.platform == "windows"
     for case in (round_trips, messages, permission_messages, where_it_fails, chinese_names, in_place_and_links,
-                 all_or_nothing, large_files, changed_while_read, rewritten_while_read):
+                 all_or_nothing, large_files, changed_while_read, rewritten_while_read,
+                 devices_and_descriptors):
         case()
     print(f"{passed} checks passed, {len(failures)} failed")
     return 1 if failures else 0
