@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/system_io.hpp"
+#include "splitting/write_behind.hpp"
 
 namespace zep {
 namespace {
@@ -53,6 +54,7 @@ std::size_t last_cut(const SplitCodec& codec, std::string_view text) {
 StreamOutcome stream_split(const SplitCodec& codec, std::int64_t delta, InputSource& source, ByteSink& sink,
                            std::size_t piece) {
     StreamOutcome outcome;
+    WriteBehind behind(sink, std::max<std::size_t>(piece, 1));
     Held held(2 * std::max<std::size_t>(piece, 1));
     std::size_t size = 0;    // bytes held
     std::uint64_t base = 0;  // where the first of them lies in the text
@@ -95,12 +97,15 @@ StreamOutcome stream_split(const SplitCodec& codec, std::int64_t delta, InputSou
             } else {
                 // Only a part without tokens fails and then joins into a success; it gave no output.
                 const std::size_t so_far = first || !before.ok() ? 0 : before.output_size;
-                if (so_far != 0 && verdict.output_size != 0) sink.put(codec.separator);
-                emit_split(codec, text, delta, sink);
+                if (so_far != 0 && verdict.output_size != 0) behind.put(codec.separator);
+                emit_split(codec, text, delta, behind);
             }
             first = false;
         }
-        if (ended) return outcome;
+        if (ended) {
+            behind.flush();
+            return outcome;
+        }
         std::memmove(held.data(), held.data() + part, size - part);
         size -= part;
         base += part;

@@ -25,8 +25,9 @@ struct StreamOutcome {
     static constexpr std::uint64_t no_place = ~std::uint64_t{0};
 };
 
-// Bytes of text taken at a time, which with the codecs' own buffers bounds the memory used.
-inline constexpr std::size_t stream_piece = std::size_t{8} << 20;
+// Bytes of text taken at a time: small enough to stay in the cache from its read through its check
+// to its emit. The output is written behind, on a helper thread, in blocks of the same size.
+inline constexpr std::size_t stream_piece = std::size_t{1} << 20;
 
 // Reads `source` to its end and emits the bytes checked into `sink`; a sink whose writes fail throws
 // out of here. The sink has received the whole output exactly when the verdict is a success and the

@@ -147,6 +147,36 @@ TEST(StreamInPieces, ReportsAFailedRead) {
     EXPECT_EQ(streamed.read.fault, IoFault::DeviceError);
 }
 
+// A sink that takes `room` bytes and then fails, as a full disk does.
+class FillingSink final : public ByteSink {
+public:
+    struct Full {};
+    explicit FillingSink(std::size_t room) : room_(room) {}
+
+private:
+    void make_room(std::size_t n) override {
+        taken_ += static_cast<std::size_t>(cursor_ - bytes_.data());
+        if (taken_ + n > room_) throw Full{};
+        bytes_.resize(std::max(bytes_.size(), n));
+        cursor_ = bytes_.data();
+        limit_ = cursor_ + bytes_.size();
+    }
+    std::size_t room_;
+    std::size_t taken_ = 0;
+    std::string bytes_;
+};
+
+// The output is written behind, on another thread: a write that fails there fails the stream here.
+TEST(StreamInPieces, AWriteThatFailsBehindFailsTheStream) {
+    const std::string text(8 * stream_piece, 'a');
+    const Route route = route_of(OperationMode::Encrypt, 1, Direction::Forward);
+    for (const std::size_t room : {std::size_t{0}, stream_piece / 2, 5 * stream_piece}) {
+        PieceSource source(text, 1 << 16);
+        FillingSink sink(room);
+        EXPECT_THROW(static_cast<void>(stream_split(*route.codec, route.delta, source, sink)), FillingSink::Full);
+    }
+}
+
 // A text larger than a piece of the program's own size, so that the parts are split between two
 // cores as well, with a fault just after the first part's end.
 TEST(StreamInPieces, LargeTextsSplitAsWell) {
