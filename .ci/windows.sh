@@ -67,6 +67,9 @@ python3 tests/blackbox/run.py --exe "$exe" --wrapper wine --platform windows --c
 step "reader of redirected output leaves under Wine"
 python3 tests/windows/reader_gone.py --exe "$exe" --wrapper wine
 
+step "files and whole streams under Wine (Chinese file and folder names)"
+python3 tests/files/run_file_cases.py --exe "$exe" --wrapper wine --platform windows
+
 step "console dialogue in a terminal under Wine"
 python3 tests/windows/console_dialogue.py --exe "$exe" --wrapper wine
 

@@ -99,14 +99,14 @@ def run_round(work: works.Work, round_: int, output: str, rss: str, runs: dict[s
     shift = round_ % len(work.contestants)
     for contestant in work.contestants[shift:] + work.contestants[:shift]:
         run = runner.run(contestant.argv, contestant.stdin, output, rss if work.measure_rss else None,
-                         pipe=work.feed == works.PIPE)
+                         pipe=work.feed == works.PIPE, writes=contestant.writes)
         runs[contestant.label].append(run)
         if run.status != contestant.expected_status:
             errors.append(f"{work.name}: {contestant.label} exited with {run.status}")
         elif run.feeder_status != 0:
             errors.append(f"{work.name}: cat feeding {contestant.label} exited with {run.feeder_status} "
                           "(the program left input unread)")
-        elif not runner.same_output(output, contestant.expected):
+        elif not runner.same_output(contestant.writes or output, contestant.expected):
             errors.append(f"{work.name}: {contestant.label} wrote a wrong output")
     return errors
 

@@ -50,6 +50,8 @@ def _figure(check: Check, result: Result, by_name: dict[str, Result]) -> tuple[f
     if check.measure in ("speedup", "slowdown"):
         over, under = _times(check)
         return paired_ratio(result.stats[over], result.stats[under]), f"time: {over} ÷ {under}"
+    if check.measure == "rss_mib":
+        return (main.peak_rss_bytes or 0) / MIB, "peak memory, MiB"
     if check.measure == "rss_per_line":
         return (main.peak_rss_bytes or 0) / result.work.line_bytes, "peak memory ÷ line"
     if check.measure == "scaling":
@@ -124,10 +126,12 @@ def judge(results: list[Result]) -> list[Judged]:
 
 def target(check: Check) -> str:
     limit = f"{check.limit:,.0f}" if check.limit >= 1000 else f"{check.limit:g}"
-    return f"{SYMBOL[check.comparison]} {limit}" + ("" if check.measure == "rate" else "×")
+    return f"{SYMBOL[check.comparison]} {limit}" + {"rate": "", "rss_mib": " MiB"}.get(check.measure, "×")
 
 
 def shown(judged: Judged) -> str:
+    if judged.check.measure == "rss_mib":
+        return f"{judged.value:.1f}"
     if judged.check.measure == "rate":
         return f"{judged.value:,.0f}"
     return f"{judged.value:.2f}×"

@@ -30,13 +30,15 @@ class Run:
     feeder_status: int = 0  # exit status of `cat` when fed through a pipe
 
 
-def run(argv: list[str], stdin_path: str, stdout_path: str, rss_path: str | None, pipe: bool = False) -> Run:
+def run(argv: list[str], stdin_path: str, stdout_path: str, rss_path: str | None, pipe: bool = False,
+        writes: str | None = None) -> Run:
     """Starts `argv` (looked up on PATH) and waits for it. With `pipe`, `cat stdin_path` is started
     first and feeds the program through a pipe. With `rss_path` the program runs under GNU time,
     which writes the peak memory there; without, it is started directly. The clock runs from just
     before the first start to the end of the last wait, and so includes starting the processes."""
-    if os.path.exists(stdout_path):
-        os.unlink(stdout_path)  # dropping a large old output is not part of the next run
+    for old in (stdout_path, writes):
+        if old is not None and os.path.exists(old):
+            os.unlink(old)  # dropping a large old output is not part of the next run
     if rss_path is not None:
         argv = [TIME, "--format=%M", f"--output={rss_path}", "--", *argv]
     output = (os.POSIX_SPAWN_OPEN, 1, stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)

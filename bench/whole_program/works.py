@@ -23,8 +23,9 @@ class Contestant:
     label: str
     argv: list[str]
     stdin: str  # path of the file fed to standard input
-    expected: Expected  # the exact standard output
+    expected: Expected  # the exact standard output, or with `writes` what that file must hold
     expected_status: int = 0
+    writes: str | None = None  # the file the program writes its result to, instead of standard output
 
 
 @dataclasses.dataclass(frozen=True)
@@ -32,7 +33,8 @@ class Check:
     """A target. `row` is the contestant it is read against (MAIN for the program's own figures),
     or for "scaling" the name of the smaller workload.
     measure: "speedup" (row's median time / main's), "slowdown" (main's / row's),
-    "rss_per_line" (main's peak memory / the line), "rate" (main's work per second) or "scaling"
+    "rss_per_line" (main's peak memory / the line, or the file), "rss_mib" (main's peak memory in MiB),
+    "rate" (main's work per second) or "scaling"
     (main's least time per byte of the line / the same in workload `row`)."""
 
     row: str
@@ -245,8 +247,69 @@ def _command_line_work(programs: Programs, sizes: Sizes) -> Work:
     )
 
 
+FILE_KEYS = ["files", "files-large", "files-legacy"]
+
+
+def _file_works(directory: str, programs: Programs, sizes: Sizes, keys: list[str]) -> Iterator[Work]:
+    """Whole files: each kind of text encrypted and decrypted with `--file F --output O` against
+    `cat F > O`, with `--file F > O` against the floor reading F, and with `cat F | main --file -`
+    against the same pipe into the floor; the memory of the first the same small figure for files
+    of 8, 32 and 128 times the text's size (256 MiB, 1 GiB and 4 GiB in a full run); the legacy
+    codec between files against basenc."""
+    result = os.path.join(directory, "result")
+    if "files" in keys:
+        for kind in texts.KINDS:
+            plain, moved = texts.shifted_text(kind, sizes.text)
+            for op, word in (("encrypt", "加密"), ("decrypt", "解密")):
+                source, target = (moved, plain) if op == "decrypt" else (plain, moved)
+                path = _write(directory, f"file-{op}-{kind}", (source,))
+                call = [programs.main, "--mode", word, "--shift", str(texts.ENCRYPT_SHIFT), "--file"]
+                name = f"{op} {kind} {_mib(len(source))}"
+                cat = Contestant("cat", ["cat", path], os.devnull, (source,))
+                yield Work(f"{name} --file F --output O, {FILE}", FILE, len(source), "MiB/s", len(source),
+                           [Contestant(MAIN, call + [path, "--output", result], os.devnull, (target,), writes=result), cat],
+                           [Check("cat", "slowdown", "<=", 1.25), Check(MAIN, "rss_mib", "<=", 64)], sizes.runs)
+                floor = Contestant(FLOOR, [programs.floor], path, (source,))
+                yield Work(f"{name} --file F > O, {FILE}", FILE, len(source), "MiB/s", len(source),
+                           [Contestant(MAIN, call + [path], os.devnull, (target,)), floor],
+                           [Check(FLOOR, "slowdown", "<=", 1.25), Check(MAIN, "rss_per_line", "<=", 1.3)], sizes.runs)
+                yield Work(f"{name} --file - > O, {PIPE}", PIPE, len(source), "MiB/s", len(source),
+                           [Contestant(MAIN, call + ["-"], path, (target,)), floor],
+                           [Check(FLOOR, "slowdown", "<=", 1.25), Check(MAIN, "rss_per_line", "<=", 1.3)], sizes.runs)
+    if "files-large" in keys:
+        plain, moved = texts.shifted_text("english", sizes.text)
+        for copies in (8, 32, 128):
+            path = _write(directory, f"file-large-{copies}", (plain,) * copies)
+            size = len(plain) * copies
+            call = [programs.main, "--mode", "加密", "--shift", str(texts.ENCRYPT_SHIFT), "--file", path,
+                    "--output", result]
+            yield Work(f"encrypt english {_mib(size)} --file F --output O, {FILE}", FILE, size, "MiB/s", size,
+                       [Contestant(MAIN, call, os.devnull, (moved,) * copies, writes=result),
+                        Contestant("cat", ["cat", path], os.devnull, (plain,) * copies)],
+                       [Check("cat", "slowdown", "<=", 1.25), Check(MAIN, "rss_mib", "<=", 64)], sizes.large_runs)
+    if "files-legacy" in keys:
+        raw = texts.legacy_bytes(sizes.legacy)
+        tokens, digits = texts.legacy_tokens(raw), texts.base2(raw)
+        raw_path = _write(directory, "file-raw", (raw,))
+        tokens_path = _write(directory, "file-tokens", (tokens,))
+        legacy = ["--shift", str(texts.LEGACY_SHIFT), "--direction", "+", "--output", result, "--file"]
+        yield Work(f"legacy encrypt {_mib(len(raw))} --file raw --output tokens, {FILE}", FILE, len(raw), "MiB/s",
+                   len(raw),
+                   [Contestant(MAIN, [programs.main, "--mode", "兼容加密", *legacy, raw_path], os.devnull, (tokens,),
+                               writes=result),
+                    Contestant("basenc", ["basenc", "--base2msbf", "-w0"], raw_path, (digits,))],
+                   [Check("basenc", "slowdown", "<=", 0.6), Check(MAIN, "rss_mib", "<=", 64)], sizes.runs)
+        yield Work(f"legacy decrypt {_mib(len(raw))} --file tokens --output raw, {FILE}", FILE, len(raw), "MiB/s",
+                   len(raw),
+                   [Contestant(MAIN, [programs.main, "--mode", "兼容解密", *legacy, tokens_path], os.devnull, (raw,),
+                               writes=result),
+                    Contestant("basenc -d", ["basenc", "-d", "--base2msbf"], _write(directory, "file-digits", (digits,)),
+                               (raw,))],
+                   [Check("basenc -d", "slowdown", "<=", 0.5), Check(MAIN, "rss_mib", "<=", 64)], sizes.runs)
+
+
 KEYS = [f"{op}-{kind}" for kind in texts.KINDS for op in ("encrypt", "decrypt")] + [
-    "large", "legacy-encrypt", "legacy-decrypt", "dialogue", "command-line"]
+    "large", "legacy-encrypt", "legacy-decrypt", "dialogue", "command-line"] + FILE_KEYS
 
 
 def work_groups(directory: str, programs: Programs, sizes: Sizes, keys: list[str]) -> Iterator[list[Work]]:
@@ -267,7 +330,10 @@ def work_groups(directory: str, programs: Programs, sizes: Sizes, keys: list[str
         return ([_dialogue_work(where, programs, sizes)] if "dialogue" in keys else []) + \
             ([_command_line_work(programs, sizes)] if "command-line" in keys else [])
 
-    for number, group in enumerate((texts_group, large_group, legacy_group, short_group)):
+    def files_group(where: str) -> list[Work]:
+        return list(_file_works(where, programs, sizes, keys))
+
+    for number, group in enumerate((texts_group, large_group, legacy_group, short_group, files_group)):
         where = os.path.join(directory, f"group-{number}")
         os.mkdir(where)
         works = group(where)

@@ -1,11 +1,13 @@
 #include "cipher/operations.hpp"
 
+#include "cipher/fault_places.hpp"
 #include "cipher/routes.hpp"
 #include "model/blank.hpp"
 #include "model/code_point_shift.hpp"
 #include "model/legacy_codec.hpp"
 #include "splitting/check_ahead.hpp"
 #include "splitting/split_text.hpp"
+#include "splitting/stream_text.hpp"
 #include "texts/fixed_texts.hpp"
 
 namespace zep {
@@ -56,14 +58,20 @@ Verdict join_encoded(const Verdict& first, const Verdict& second) {
 }
 
 // A piece of text mostly gives as many bytes as it has, and a few more where characters grow.
-constexpr SplitCodec shift_codec{check_shift, emit_shift, cut_before_character, join_shifted, 1 << 20, 2 << 20};
+constexpr SplitCodec shift_codec{check_shift, emit_shift, cut_before_character, join_shifted, 1 << 20,
+                                 2 << 20,     {},         locate_shift_fault};
 // Legacy encryption writes up to nine bytes for every byte it reads, and a space between the parts'
 // tokens.
 constexpr SplitCodec encode_codec{
-    check_legacy_encode, emit_legacy_encode, cut_anywhere, join_encoded, 64 << 10, 1 << 20, " "};
+    check_legacy_encode, emit_legacy_encode, cut_anywhere, join_encoded, 64 << 10, 1 << 20, " ", locate_encode_fault};
 // Every byte decrypted takes a token of at least one digit and a separator.
 constexpr SplitCodec decode_codec{
-    check_legacy_decode, emit_legacy_decode, cut_at_white_space, join_decoded, 1 << 20, 1 << 20};
+    check_legacy_decode, emit_legacy_decode, cut_at_white_space, join_decoded, 1 << 20, 1 << 20, {},
+    locate_decode_fault};
+
+// Pieces that a failing text is looked through for its fault: each checked whole, then the first
+// that fails the same way scanned step by step.
+constexpr std::size_t located_piece = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -96,6 +104,34 @@ OperationResult execute_operation(OperationMode mode, std::int32_t shift, Direct
     StringSink sink(verdict.output_size);
     emit_operation(mode, shift, direction, payload, sink);
     return {true, sink.take(), {}};
+}
+
+std::optional<std::size_t> locate_fault(OperationMode mode, std::int32_t shift, Direction direction,
+                                        std::string_view payload, std::string_view error) {
+    const Route route = route_of(mode, shift, direction);
+    if (route.codec == nullptr || route.codec->locate == nullptr) return std::nullopt;
+    const SplitCodec& codec = *route.codec;
+    for (std::size_t begin = 0; begin < payload.size();) {
+        std::size_t end = payload.size();
+        if (payload.size() - begin > located_piece) end = codec.cut(payload, begin + located_piece);
+        const std::string_view piece = payload.substr(begin, end - begin);
+        if (codec.check(piece, route.delta).error == error) {
+            const std::size_t at = codec.locate(piece, route.delta, error);
+            if (at < piece.size()) return begin + at;
+        }
+        begin = end;
+    }
+    return std::nullopt;
+}
+
+StreamedOperation stream_operation(OperationMode mode, std::int32_t shift, Direction direction, InputSource& source,
+                                   ByteSink& sink) {
+    const Route route = route_of(mode, shift, direction);
+    if (route.codec == nullptr) return {{messages::unknown_mode, 0}, {}, std::nullopt, {}};
+    StreamOutcome streamed = stream_split(*route.codec, route.delta, source, sink);
+    StreamedOperation result{streamed.verdict, streamed.read, std::nullopt, std::move(streamed.head)};
+    if (streamed.fault_at != StreamOutcome::no_place) result.fault_at = streamed.fault_at;
+    return result;
 }
 
 LineCheck::LineCheck(OperationMode mode, std::int32_t shift, Direction direction)

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "front/file_runs.hpp"
 #include "front/value_parsers.hpp"
 #include "texts/fixed_texts.hpp"
 
@@ -22,6 +23,8 @@ OperationResult parse_arguments(int argc, const char* const argv[], ParsedArgume
     std::optional<std::int32_t> shift;
     std::optional<Direction> direction;
     std::optional<std::string> payload;
+    bool payload_is_file = false;  // the payload names the file that holds the text
+    std::optional<std::string> output;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view current = argv[i];
@@ -50,8 +53,20 @@ OperationResult parse_arguments(int argc, const char* const argv[], ParsedArgume
             const auto value = read_value();
             if (!value) return missing_value();
             payload.emplace(*value);
+            payload_is_file = false;
+        } else if (current == "--file") {
+            const auto value = read_value();
+            if (!value) return missing_value();
+            payload.emplace(*value);
+            payload_is_file = true;
+        } else if (current == "--output") {
+            const auto value = read_value();
+            if (!value) return missing_value();
+            output.emplace(*value);
         } else if (current == "--help" || current == "-h") {
             return {};
+        } else if (current == "--version") {
+            return {false, std::string(texts::version_line), {}};
         } else {
             return argument_error(messages::unknown_argument, current);
         }
@@ -62,7 +77,14 @@ OperationResult parse_arguments(int argc, const char* const argv[], ParsedArgume
 
     parsed.mode = *mode;
     parsed.shift = *shift;
-    parsed.text = std::move(*payload);
+    if (payload_is_file) {
+        parsed.file = std::move(*payload);
+        parsed.text.clear();
+    } else {
+        parsed.text = std::move(*payload);
+        parsed.file.reset();
+    }
+    parsed.output = std::move(output);
     if (direction) parsed.direction = *direction;
     return {true, {}, {}};
 }
@@ -80,9 +102,15 @@ int run_command_line(int argc, const char* const argv[], ByteSink& out, ByteSink
             err.put(parse_result.error);
             err.put('\n');
         }
-        print_usage(out);
+        if (!parse_result.output.empty()) {
+            out.put(parse_result.output);
+        } else {
+            print_usage(out);
+            if (parse_result.error.empty()) out.put(texts::usage_files);
+        }
         return parse_result.error.empty() ? 0 : 1;
     }
+    if (parsed.file || parsed.output) return run_with_files(parsed, out, err);
 
     const Verdict verdict = check_operation(parsed.mode, parsed.shift, parsed.direction, parsed.text);
     if (!verdict.ok()) {

@@ -16,6 +16,8 @@ std::string_view reason(IoFault fault) {
         case IoFault::TooLarge: return messages::reason_too_large;
         case IoFault::DeviceError: return messages::reason_device_error;
         case IoFault::ReaderGone: return messages::reason_reader_gone;
+        case IoFault::NotFound: return messages::reason_not_found;
+        case IoFault::NoPermission: return messages::reason_no_permission;
         case IoFault::None:
         case IoFault::Other: break;
     }
@@ -42,6 +44,7 @@ public:
         std::reverse(digits, digits + count);
         add({digits, count});
     }
+    void put_to(ByteSink& out) const { out.put(std::string_view(bytes_, size_)); }
     void send() {
         add("\n");
         static_cast<void>(write_all(StandardStream::Error, bytes_, size_));
@@ -53,6 +56,15 @@ private:
 };
 
 }  // namespace
+
+void put_reason(ByteSink& out, IoError error) {
+    out.put(reason(error.fault));
+    if (error.fault == IoFault::Other || error.fault == IoFault::None) {
+        Line line;
+        line.add_number(error.code);
+        line.put_to(out);
+    }
+}
 
 void report(std::string_view message) {
     Line line;

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "model/byte_sink.hpp"
 #include "platform/system_io.hpp"
 
 namespace zep {
@@ -14,5 +15,8 @@ void report(std::string_view message);
 
 // Writes "`what`: reason。" and a line feed on standard error, the reason in words.
 void report(std::string_view what, IoError error);
+
+// Writes the reason for `error` in words, as `report` gives it, to `out`.
+void put_reason(ByteSink& out, IoError error);
 
 }  // namespace zep

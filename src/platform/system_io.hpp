@@ -12,13 +12,15 @@ enum class StandardStream { Output, Error };
 // Why a stream could not be read or written.
 enum class IoFault {
     None,
-    NotOpen,      // the descriptor is closed, or not open for this direction
-    IsDirectory,  // standard input is a directory
-    NoSpace,      // the device or the quota is full
-    TooLarge,     // the file would exceed the size limit
-    DeviceError,  // the device reported an error
-    ReaderGone,   // the reading end of the pipe was closed
-    Other,        // anything else; `IoError::code` holds the system's number
+    NotOpen,       // the descriptor is closed, or not open for this direction
+    IsDirectory,   // standard input is a directory
+    NoSpace,       // the device or the quota is full
+    TooLarge,      // the file would exceed the size limit
+    DeviceError,   // the device reported an error
+    ReaderGone,    // the reading end of the pipe was closed
+    NotFound,      // no such file, or a folder on its path is missing
+    NoPermission,  // the file or its folder may not be read or written
+    Other,         // anything else; `IoError::code` holds the system's number
 };
 
 struct IoError {

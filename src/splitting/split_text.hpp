@@ -31,6 +31,10 @@ struct SplitCodec {
     // What stands between the outputs of two parts in the output of the whole: the verdicts' join
     // counts it, and the emit of each part but the first begins with it.
     std::string_view separator{};
+    // In a text whose check fails with `error`, the offset of the first byte of the first character,
+    // byte or token that gives it; text.size() where no place gives it (a text without tokens).
+    // Null where nothing tells places apart.
+    std::size_t (*locate)(std::string_view text, std::int64_t delta, std::string_view error) = nullptr;
 };
 
 // A codec and the move it makes: what an operation comes to once its mode, shift and direction are

@@ -51,6 +51,30 @@ inline constexpr std::string_view reason_too_large = "文件超出大小限制";
 inline constexpr std::string_view reason_device_error = "设备出错";
 inline constexpr std::string_view reason_reader_gone = "读取端已关闭";
 inline constexpr std::string_view reason_system_error = "系统错误 ";
+inline constexpr std::string_view reason_not_found = "没有这个文件或文件夹";
+inline constexpr std::string_view reason_no_permission = "没有权限";
+// An output file whose folder is missing.
+inline constexpr std::string_view reason_folder_missing = "所在的文件夹不存在";
+
+// Files named on the command line; followed by the path in quotes, ": ", the reason and "。".
+inline constexpr std::string_view cannot_open_file = "无法打开输入文件";
+inline constexpr std::string_view cannot_read_file = "无法读取输入文件";
+inline constexpr std::string_view cannot_create_file = "无法创建输出文件";
+inline constexpr std::string_view cannot_write_file = "无法写入输出文件";
+inline constexpr std::string_view path_open_quote = "“";
+inline constexpr std::string_view path_close_quote = "”";
+
+// Where a text from a file failed: location_prefix, the byte offset (from 0), and what is there.
+inline constexpr std::string_view location_prefix = "出错位置: 第 ";
+inline constexpr std::string_view at_invalid_utf8 = " 字节（从 0 起算）起不是合法的 UTF-8 编码。";
+inline constexpr std::string_view at_code_point_out_of_range =
+    " 字节（从 0 起算）处的字符位移后超出有效 Unicode 范围。";
+inline constexpr std::string_view at_byte_out_of_range = " 字节（从 0 起算）处的字节位移后超出单字节范围。";
+inline constexpr std::string_view at_bad_token = " 字节（从 0 起算）处的二进制片段无效。";
+// After at_invalid_utf8, what the file most likely is.
+inline constexpr std::string_view utf16_file =
+    "文件以 UTF-16 字节顺序标记开头，是 UTF-16 编码的文件，请先另存为 UTF-8。";
+inline constexpr std::string_view save_as_utf8 = "GBK 或 GB18030 编码的文件须先另存为 UTF-8。";
 
 }  // namespace messages
 
@@ -63,6 +87,14 @@ inline constexpr std::string_view usage =
     "  main.exe --mode 解密 --shift 3 --text \"Khoor\"\n"
     "  main.exe --mode 兼容加密 --shift 3 --direction + --text \"Hello\"\n"
     "  main.exe --mode 兼容解密 --shift 3 --direction + --input \"1001011 1101000\"\n";
+
+// Added to the usage for a help request.
+inline constexpr std::string_view usage_files =
+    "  main.exe --mode 加密 --shift 3 --file 明文.txt --output 密文.txt\n"
+    "  main.exe --version\n";
+
+// The answer to --version.
+inline constexpr std::string_view version_line = "ZEP加密程序 v" ZEP_VERSION "\n";
 
 // The menu.
 inline constexpr std::string_view banner =

@@ -1,4 +1,5 @@
 #include "front/command_line.hpp"
+#include "version.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ struct Parse {
 };
 
 ParsedArguments sentinel() {
-    return {OperationMode::LegacyDecrypt, Direction::Backward, -99, "untouched"};
+    return {OperationMode::LegacyDecrypt, Direction::Backward, -99, "untouched", "untouched file", "untouched output"};
 }
 
 Parse parse(const std::vector<const char*>& arguments) {
@@ -27,7 +28,8 @@ Parse parse(const std::vector<const char*>& arguments) {
 }
 
 bool same(const ParsedArguments& a, const ParsedArguments& b) {
-    return a.mode == b.mode && a.direction == b.direction && a.shift == b.shift && a.text == b.text;
+    return a.mode == b.mode && a.direction == b.direction && a.shift == b.shift && a.text == b.text &&
+           a.file == b.file && a.output == b.output;
 }
 
 TEST(ParseArguments, FillsTheRecord) {
@@ -128,9 +130,17 @@ TEST(RunCommandLine, ChoosesStreamsAndStatus) {
     EXPECT_EQ(r.out, "Khoor\n");
     EXPECT_EQ(r.err, "");
 
+    // Help adds the lines of the file options and the version to the usage; an error does not.
     r = run({"-h"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, usage);
+    EXPECT_EQ(r.out, usage +
+                         "  main.exe --mode 加密 --shift 3 --file 明文.txt --output 密文.txt\n"
+                         "  main.exe --version\n");
+    EXPECT_EQ(r.err, "");
+
+    r = run({"--version", "--bogus"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "ZEP加密程序 v" ZEP_VERSION "\n");
     EXPECT_EQ(r.err, "");
 
     r = run({"--mode", "encrypt"});

@@ -1,0 +1,246 @@
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "platform/files.hpp"
+
+namespace zep {
+namespace {
+
+constexpr std::size_t output_buffer_size = 256 * 1024;
+constexpr DWORD largest_request = 0x40000000u;
+
+IoError file_error(DWORD code) {
+    const int number = static_cast<int>(code);
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH: return {IoFault::NotFound, number};
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT: return {IoFault::NoPermission, number};
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return {IoFault::NoSpace, number};
+        case ERROR_FILE_TOO_LARGE: return {IoFault::TooLarge, number};
+        case ERROR_CRC:
+        case ERROR_IO_DEVICE: return {IoFault::DeviceError, number};
+        default: return {IoFault::Other, number};
+    }
+}
+
+IoError last_error() {
+    return file_error(GetLastError());
+}
+
+// The wide form of a UTF-8 path, which opens a name in any language whatever the code page.
+std::wstring wide(std::string_view path) {
+    if (path.empty()) return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), result.data(), size);
+    return result;
+}
+
+bool is_folder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The new file that Ctrl-C, Ctrl-Break or closing the console must remove: it was opened for
+// deletion to be shared, so the mark takes effect when the process ends and its handle closes.
+wchar_t pending_path[32768];
+std::atomic<bool> pending = false;
+
+BOOL WINAPI remove_pending(DWORD) {
+    if (pending.load()) DeleteFileW(pending_path);
+    return FALSE;  // and the run ends as it would have
+}
+
+void register_pending(const std::wstring& path) {
+    if (path.size() >= std::size(pending_path)) return;
+    std::memcpy(pending_path, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+    pending.store(true);
+    static const bool installed = SetConsoleCtrlHandler(remove_pending, TRUE) != 0;
+    static_cast<void>(installed);
+}
+
+}  // namespace
+
+InputFile::InputFile(std::string_view path) : handle_(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) {
+    const std::wstring name = wide(path);
+    if (is_folder(name)) {
+        error_ = {IoFault::IsDirectory, static_cast<int>(ERROR_DIRECTORY)};
+        return;
+    }
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error_ = last_error();
+        return;
+    }
+    LARGE_INTEGER size{};
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size)) {
+        size_hint_ = static_cast<std::size_t>(size.QuadPart);
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+}
+
+InputFile::~InputFile() {
+    close();
+}
+
+void InputFile::close() {
+    const auto file = reinterpret_cast<HANDLE>(handle_);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    handle_ = reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE);
+}
+
+ReadResult InputFile::read(char* buffer, std::size_t capacity) {
+    if (reinterpret_cast<HANDLE>(handle_) == INVALID_HANDLE_VALUE) {
+        return {0, {IoFault::NotOpen, static_cast<int>(ERROR_INVALID_HANDLE)}};
+    }
+    DWORD count = 0;
+    const DWORD ask = capacity < largest_request ? static_cast<DWORD>(capacity) : largest_request;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, ask, &count, nullptr)) {
+        const DWORD code = GetLastError();
+        // The writer of a pipe has closed it: the end of the input.
+        if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return {};
+        return {0, file_error(code)};
+    }
+    return {count, {}};
+}
+
+struct OutputFile::Place {
+    std::wstring target;  // the file replaced
+    std::wstring fresh;   // the new file beside it
+    HANDLE file = INVALID_HANDLE_VALUE;
+};
+
+OutputFile::OutputFile(std::string_view path) : place_(std::make_unique<Place>()) {
+    Place& place = *place_;
+    place.target = wide(path);
+    if (is_folder(place.target)) {
+        error_ = {IoFault::IsDirectory, static_cast<int>(ERROR_DIRECTORY)};
+        return;
+    }
+    // A device (NUL, CON) or a pipe is written directly.
+    const HANDLE existing = CreateFileW(place.target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing != INVALID_HANDLE_VALUE) {
+        if (GetFileType(existing) != FILE_TYPE_DISK) {
+            place.file = existing;
+            replaces_ = false;
+            buffer_.reset(new char[output_buffer_size]);
+            cursor_ = buffer_.get();
+            limit_ = cursor_ + output_buffer_size;
+            open_ = true;
+            return;
+        }
+        CloseHandle(existing);
+    }
+    const std::size_t slash = place.target.find_last_of(L"/\\");
+    const std::wstring folder = slash == std::wstring::npos ? L"" : place.target.substr(0, slash + 1);
+    std::wstring name = slash == std::wstring::npos ? place.target : place.target.substr(slash + 1);
+    if (name.size() > 200) name.resize(200);
+    // A name nobody else uses: the process, the time and a count, tried until one is free.
+    for (unsigned attempt = 0;; ++attempt) {
+        place.fresh = folder + L"." + name + L".zep-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                      std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt);
+        place.file = CreateFileW(place.fresh.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (place.file != INVALID_HANDLE_VALUE) break;
+        const DWORD code = GetLastError();
+        if ((code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) || attempt == 100) {
+            error_ = file_error(code);
+            return;
+        }
+    }
+    register_pending(place.fresh);
+    buffer_.reset(new char[output_buffer_size]);
+    cursor_ = buffer_.get();
+    limit_ = cursor_ + output_buffer_size;
+    open_ = true;
+}
+
+OutputFile::~OutputFile() {
+    discard();
+}
+
+void OutputFile::discard() {
+    if (!open_) return;
+    open_ = false;
+    if (place_->file != INVALID_HANDLE_VALUE) CloseHandle(place_->file);
+    place_->file = INVALID_HANDLE_VALUE;
+    if (replaces_) {
+        DeleteFileW(place_->fresh.c_str());
+        pending.store(false);
+    }
+}
+
+void OutputFile::flush() {
+    const auto pending_bytes = static_cast<std::size_t>(cursor_ - buffer_.get());
+    cursor_ = buffer_.get();
+    if (pending_bytes != 0) write_or_throw(buffer_.get(), pending_bytes);
+}
+
+void OutputFile::put_in_place(std::string_view bytes) {
+    if (bytes.size() < output_buffer_size) return put(bytes);
+    flush();
+    write_or_throw(bytes.data(), bytes.size());
+}
+
+void OutputFile::make_room(std::size_t n) {
+    flush();
+    if (n > output_buffer_size) {
+        buffer_.reset(new char[n]);
+        cursor_ = buffer_.get();
+        limit_ = cursor_ + n;
+    }
+}
+
+void OutputFile::write_or_throw(const char* bytes, std::size_t size) {
+    if (!open_) throw FileWriteFailure{{IoFault::NotOpen, static_cast<int>(ERROR_INVALID_HANDLE)}};
+    while (size != 0) {
+        const DWORD ask = size < largest_request ? static_cast<DWORD>(size) : largest_request;
+        DWORD written = 0;
+        if (!WriteFile(place_->file, bytes, ask, &written, nullptr)) throw FileWriteFailure{last_error()};
+        if (written == 0) throw FileWriteFailure{{IoFault::DeviceError, 0}};
+        bytes += written;
+        size -= written;
+    }
+}
+
+IoError OutputFile::commit() {
+    try {
+        flush();
+    } catch (const FileWriteFailure& failure) {
+        discard();
+        return failure.error;
+    }
+    Place& place = *place_;
+    if (!replaces_) {
+        open_ = false;
+        CloseHandle(place.file);
+        place.file = INVALID_HANDLE_VALUE;
+        return {};
+    }
+    if (!FlushFileBuffers(place.file)) {
+        const IoError error = last_error();
+        discard();
+        return error;
+    }
+    CloseHandle(place.file);
+    place.file = INVALID_HANDLE_VALUE;
+    if (!MoveFileExW(place.fresh.c_str(), place.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const IoError error = last_error();
+        discard();
+        return error;
+    }
+    open_ = false;
+    pending.store(false);
+    return {};
+}
+
+}  // namespace zep
