@@ -97,7 +97,8 @@ for name in sorted(n for n in files if n.endswith(".md")):
         path = target.split("#", 1)[0]
         if path and "://" not in path:
             wanted = posixpath.normpath(posixpath.join(posixpath.dirname(name), path))
-            if wanted not in files:
+            # A link to a folder opens where the ZIP holds files in it.
+            if wanted not in files and not any(f.startswith(wanted + "/") for f in files):
                 broken.append(f"{name} links {target}")
 if broken:
     sys.exit("links to files missing from the ZIP: " + "; ".join(broken))

@@ -49,3 +49,4 @@ install(FILES completion/zep.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-comp
 
 install(FILES README.md LICENSE CONTRIBUTING.md packaging/copyright DESTINATION ${zep_doc_dir})
 install(DIRECTORY docs/ DESTINATION ${zep_doc_dir}/docs)
+install(DIRECTORY bench/results/ DESTINATION ${zep_doc_dir}/bench/results)
