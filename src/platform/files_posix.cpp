@@ -217,7 +217,9 @@ OutputFile::OutputFile(std::string_view path) : place_(std::make_unique<Place>()
     register_pending(place.fresh);
     if (exists) {
         // As root, the owner too; elsewhere this fails and the new file is the user's, as a copy is.
-        static_cast<void>(::fchown(place.fd, existing.st_uid, existing.st_gid));
+        if (::fchown(place.fd, existing.st_uid, existing.st_gid) != 0) {
+            // Not root: the new file stays the user's.
+        }
         ::fchmod(place.fd, existing.st_mode & 07777);
     } else {
         ::fchmod(place.fd, new_file_mode());
