@@ -32,8 +32,10 @@ struct WriteBehind::Blocks {
     };
 
     Blocks(ByteSink& to, std::size_t size) : sink(to), block_size(size) {
+        // Left uninitialised: clearing them would touch every page before the first byte is
+        // written, on the way to the first write; unwritten, each page is touched by its first use.
         for (std::size_t k = 0; k < block_count; ++k) {
-            blocks.push_back({std::make_unique<char[]>(block_size), block_size, 0});
+            blocks.push_back({std::make_unique_for_overwrite<char[]>(block_size), block_size, 0});
         }
     }
 
@@ -69,7 +71,7 @@ struct WriteBehind::Blocks {
         if (failure) std::rethrow_exception(failure);
         Block& block = blocks[handed % block_count];
         if (block.capacity < n) {
-            block.bytes = std::make_unique<char[]>(n);
+            block.bytes = std::make_unique_for_overwrite<char[]>(n);
             block.capacity = n;
         }
         return block;
