@@ -9,8 +9,9 @@ every message; large files through the streaming path; a file cut short while it
 
     python3 tests/files/run_file_cases.py --exe build/dev/main [--wrapper wine --platform windows]
 
-On Windows (under Wine) the cases that need POSIX (links, permission bits, signals, limits, another
-user) are left out, and the names of files and folders are Chinese.
+On Windows (under Wine) the cases that need POSIX (permission bits, limits, another user, descriptors)
+are left out, a replaced file's attributes and links followed are checked instead, the names of files
+and folders are Chinese, and an interrupted run is stopped by Ctrl-C and by ends the program cannot see.
 """
 
 import argparse
@@ -357,6 +358,66 @@ def in_place_and_links():
           oct(os.stat(os.path.join(d, "fresh")).st_mode))
 
 
+def attributes(path):
+    """The file's attributes as Windows shows them (`attrib`: A, H, R, S), read under the wrapper."""
+    out = subprocess.run(WRAPPER + ["attrib", os.path.basename(path)], cwd=os.path.dirname(path),
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=TIMEOUT).stdout
+    at = out.find(b":\\")  # the letters stand in columns before the full path
+    return {chr(c) for c in out[:at - 1] if chr(c).isalpha()} if at > 0 else {f"no attributes: {out!r}"}
+
+
+def set_attributes(path, letters):
+    for letter in letters:  # Wine's attrib takes one change at a time
+        subprocess.run(WRAPPER + ["attrib", "+" + letter, os.path.basename(path)], cwd=os.path.dirname(path),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
+
+
+def windows_attributes_and_links():
+    """On Windows a replaced file keeps its attributes (read-only, hidden, system; archive, as any
+    changed file), a read-only file is replaced as on Linux, and an output path that is a link has
+    the file it leads to replaced and the link kept. Wine shows Linux's symbolic links to a Windows
+    program as the files they lead to (it makes no NTFS links), so the link here is one of those."""
+    if not WINDOWS:
+        return
+    top = os.path.join(folder(), "属性")
+    os.mkdir(top)
+    enc = ["--mode", "加密", "--shift", "1", "--text", "a", "--output"]
+    for letters in ("R", "H", "S", "RHS"):
+        name = f"attributes_kept_{letters}"
+        path = os.path.join(top, "旧文件.txt")
+        write(path, b"old")
+        set_attributes(path, letters)
+        before = attributes(path)
+        status, out, err = run(enc + ["旧文件.txt"], cwd=top)
+        check(name, (status, out, err) == (0, b"", b""), f"{status} {err.decode(errors='replace')!r}")
+        check(name, read(path) == b"b", f"content {read(path)!r}")
+        check(name, attributes(path) == before | {"A"}, f"{sorted(before)} became {sorted(attributes(path))}")
+        check(name, listing(top) == ["旧文件.txt"], f"left {listing(top)}")
+        os.chmod(path, 0o644)  # lets the next case write it
+        os.unlink(path)
+    # A link, to a read-only file in another folder: that file replaced and still read-only.
+    real = os.path.join(top, "真实")
+    os.mkdir(real)
+    target = os.path.join(real, "目标.txt")
+    write(target, b"old")
+    set_attributes(target, "RH")
+    os.symlink("真实/目标.txt", os.path.join(top, "链接.txt"))
+    status, out, err = run(enc + ["链接.txt"], cwd=top)
+    check("link_followed", (status, err) == (0, b""), f"{status} {err.decode(errors='replace')!r}")
+    check("link_followed", os.path.islink(os.path.join(top, "链接.txt")), "the link was replaced by a file")
+    check("link_followed", read(target) == b"b", f"target holds {read(target)!r}")
+    check("link_followed", attributes(target) == {"A", "R", "H"}, f"target's attributes {sorted(attributes(target))}")
+    check("link_followed", (listing(top), listing(real)) == (["真实", "链接.txt"], ["目标.txt"]),
+          f"left {listing(top)} {listing(real)}")
+    # In place through the link.
+    write(os.path.join(top, "明文"), "链接里的文本".encode())
+    os.chmod(target, 0o644)
+    status, _, err = run(["--mode", "加密", "--shift", "3", "--file", "明文", "--output", "链接.txt"], cwd=top)
+    status2, _, err2 = run(["--mode", "解密", "--shift", "3", "--file", "链接.txt", "--output", "链接.txt"], cwd=top)
+    check("link_in_place", (status, status2, read(target)) == (0, 0, "链接里的文本".encode())
+          and os.path.islink(os.path.join(top, "链接.txt")), f"{err!r} {err2!r} {read(target)!r}")
+
+
 def all_or_nothing():
     """A failure leaves the output and its folder as they were: a failing operation, a file-size
     limit, a full file system, an interrupted run."""
@@ -367,6 +428,7 @@ def all_or_nothing():
     check("failure_keeps_output", status == 1 and read(os.path.join(d, "out")) == b"old"
           and listing(d) == ["bad", "out"], f"{listing(d)} {err!r}")
     if WINDOWS:
+        interrupted(d)
         return
     write(os.path.join(d, "big"), b"x" * (4 << 20))
 
@@ -399,8 +461,14 @@ def full_disk(d):
 
 
 def interrupted(d):
-    """Ctrl-C or SIGTERM while the output is written: the new file goes, the old one stays."""
-    for sig in (signal.SIGINT, signal.SIGTERM):
+    """Ctrl-C or SIGTERM while the output is written: the new file goes, the old one stays. Under
+    Wine, SIGINT is the console's Ctrl-C (Wine hands it to the console control handlers); SIGTERM,
+    SIGHUP and SIGKILL end the process abruptly, as TerminateProcess does on Windows, so no code of
+    the program runs and the system alone must remove the new file."""
+    before = listing(d)
+    signals = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGKILL) if WINDOWS else (signal.SIGINT,
+                                                                                              signal.SIGTERM)
+    for sig in signals:
         fifo = os.path.join(d, "fifo")
         os.mkfifo(fifo)
         proc = subprocess.Popen(WRAPPER + [EXE, "--mode", "加密", "--shift", "3", "--file", "fifo", "--output", "out"],
@@ -420,9 +488,11 @@ def interrupted(d):
         status = proc.wait(TIMEOUT)
         writer.close()
         os.unlink(fifo)
-        check(f"interrupted_{sig.name}", status == -sig, f"status {status}")
-        check(f"interrupted_{sig.name}", read(os.path.join(d, "out")) == b"old" and listing(d) == ["bad", "big", "out",
-                                                                                                    "small"],
+        # Wine ends a run stopped by Ctrl-C with status 0 (Windows with 0xC000013A): its status is
+        # not the program's to give.
+        if not (WINDOWS and sig == signal.SIGINT):
+            check(f"interrupted_{sig.name}", status == -sig, f"status {status}")
+        check(f"interrupted_{sig.name}", read(os.path.join(d, "out")) == b"old" and listing(d) == before,
               str(listing(d)))
 
 
@@ -528,7 +598,7 @@ def main():
     WRAPPER = shlex.split(options.wrapper)
     WINDOWS = options.platform == "windows"
     for case in (round_trips, messages, permission_messages, where_it_fails, chinese_names, in_place_and_links,
-                 all_or_nothing, large_files, changed_while_read, rewritten_while_read,
+                 windows_attributes_and_links, all_or_nothing, large_files, changed_while_read, rewritten_while_read,
                  devices_and_descriptors):
         case()
     print(f"{passed} checks passed, {len(failures)} failed")
