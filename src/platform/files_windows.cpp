@@ -276,12 +276,15 @@ IoError OutputFile::commit() {
         discard();
         return error;
     };
+    if (!FlushFileBuffers(place.file)) return fail(last_error());
+    // From here to the move the file is no longer marked for deletion: a few quick steps, while
+    // the flush above may take long.
+    if (!mark_for_deletion(place.file, false)) return fail(last_error());
     if (place.exists) {
         FILE_BASIC_INFO basic{};  // times of 0 are left as they are
         basic.FileAttributes = (place.attributes & kept_attributes) | FILE_ATTRIBUTE_ARCHIVE;
         if (!SetFileInformationByHandle(place.file, FileBasicInfo, &basic, sizeof basic)) return fail(last_error());
     }
-    if (!FlushFileBuffers(place.file)) return fail(last_error());
     // Windows replaces no read-only file: its mark is taken off for the move (the new file carries
     // it on), and put back if the move fails.
     const bool read_only = place.exists && (place.attributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -291,8 +294,7 @@ IoError OutputFile::commit() {
             return fail(last_error());
         }
     }
-    if (!mark_for_deletion(place.file, false) ||
-        !MoveFileExW(place.fresh.c_str(), place.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(place.fresh.c_str(), place.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const IoError error = last_error();
         if (read_only) SetFileAttributesW(place.target.c_str(), place.attributes);
         return fail(error);

@@ -19,6 +19,7 @@ import os
 import random
 import resource
 import shlex
+import shutil
 import signal
 import stat
 import subprocess
@@ -429,6 +430,7 @@ def all_or_nothing():
           and listing(d) == ["bad", "out"], f"{listing(d)} {err!r}")
     if WINDOWS:
         interrupted(d)
+        interrupted_in_a_terminal(d)
         return
     write(os.path.join(d, "big"), b"x" * (4 << 20))
 
@@ -460,6 +462,40 @@ def full_disk(d):
         subprocess.run(["umount", mount])
 
 
+def start_writing(d, start):
+    """Starts a run (`start(args)`) that streams a pipe into `d`/out, feeds it more than a piece and
+    waits until some of it is in the new file; gives the pipe's writer, still open, and the name of
+    the new file."""
+    fifo = os.path.join(d, "fifo")
+    os.mkfifo(fifo)
+    handle = start(["--mode", "加密", "--shift", "3", "--file", "fifo", "--output", "out"])
+    writer = open(fifo, "wb")
+    writer.write(b"a" * (20 << 20))  # more than a piece: some of it is written into the new file
+    writer.flush()
+    deadline = time.time() + 20
+    stray = []
+    while time.time() < deadline:
+        stray = [n for n in os.listdir(d) if n.startswith(".out")]
+        if stray and os.path.getsize(os.path.join(d, stray[0])) > 0:
+            break
+        time.sleep(0.01)
+    return handle, writer, stray
+
+
+def stop_writing(d, writer):
+    writer.close()
+    os.unlink(os.path.join(d, "fifo"))
+
+
+def settled_listing(d, before):
+    """The folder's listing once it is `before`, or after some seconds: under Wine, the server
+    removes the file of a process that was killed only once it sees the process gone."""
+    deadline = time.time() + (10 if WINDOWS else 0)
+    while listing(d) != before and time.time() < deadline:
+        time.sleep(0.05)
+    return listing(d)
+
+
 def interrupted(d):
     """Ctrl-C or SIGTERM while the output is written: the new file goes, the old one stays. Under
     Wine, SIGINT is the console's Ctrl-C (Wine hands it to the console control handlers); SIGTERM,
@@ -469,31 +505,50 @@ def interrupted(d):
     signals = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGKILL) if WINDOWS else (signal.SIGINT,
                                                                                               signal.SIGTERM)
     for sig in signals:
-        fifo = os.path.join(d, "fifo")
-        os.mkfifo(fifo)
-        proc = subprocess.Popen(WRAPPER + [EXE, "--mode", "加密", "--shift", "3", "--file", "fifo", "--output", "out"],
-                                cwd=d, stderr=subprocess.PIPE)
-        writer = open(fifo, "wb")
-        writer.write(b"a" * (20 << 20))  # more than a piece: some of it is written into the new file
-        writer.flush()
-        deadline = time.time() + 20
-        stray = []
-        while time.time() < deadline:
-            stray = [n for n in os.listdir(d) if n.startswith(".out")]
-            if stray and os.path.getsize(os.path.join(d, stray[0])) > 0:
-                break
-            time.sleep(0.01)
+        proc, writer, stray = start_writing(
+            d, lambda args: subprocess.Popen(WRAPPER + [EXE] + args, cwd=d, stderr=subprocess.PIPE))
         check(f"interrupted_{sig.name}", bool(stray), "the new file never appeared")
         proc.send_signal(sig)
         status = proc.wait(TIMEOUT)
-        writer.close()
-        os.unlink(fifo)
+        stop_writing(d, writer)
         # Wine ends a run stopped by Ctrl-C with status 0 (Windows with 0xC000013A): its status is
         # not the program's to give.
         if not (WINDOWS and sig == signal.SIGINT):
             check(f"interrupted_{sig.name}", status == -sig, f"status {status}")
-        check(f"interrupted_{sig.name}", read(os.path.join(d, "out")) == b"old" and listing(d) == before,
-              str(listing(d)))
+        left = settled_listing(d, before)
+        check(f"interrupted_{sig.name}", read(os.path.join(d, "out")) == b"old" and left == before, str(left))
+
+
+def interrupted_in_a_terminal(d):
+    """Under Wine, the program on a console of its own (a tmux pane): Ctrl-C typed at it, and the
+    terminal closed under it (the pane's session killed) while the output is written."""
+    if not WINDOWS:
+        return
+    if not shutil.which("tmux"):
+        print("note: no tmux here; Ctrl-C typed at a console and a closed console are left out", file=sys.stderr)
+        return
+    before = listing(d)
+    socket = f"zep-files-{os.getpid()}"
+    tmux = ["tmux", "-u", "-L", socket, "-f", os.devnull]
+    for name, keys in (("ctrl_c_typed", ["send-keys", "-t", "run", "C-c"]), ("console_closed", ["kill-server"])):
+        status_file = os.path.join(folder(), "status")  # beside, not in, the folder watched
+
+        def start(args):
+            command = f"{shlex.join(WRAPPER + [EXE] + args)}; echo $? > {shlex.quote(status_file)}"
+            subprocess.run(tmux + ["new-session", "-d", "-s", "run", "-c", d, command], check=True, timeout=30)
+
+        _, writer, stray = start_writing(d, start)
+        check(f"interrupted_{name}", bool(stray), "the new file never appeared")
+        subprocess.run(tmux + keys, timeout=30)
+        if keys[0] == "send-keys":
+            deadline = time.time() + TIMEOUT
+            while not (os.path.exists(status_file) and os.path.getsize(status_file)) and time.time() < deadline:
+                time.sleep(0.05)
+            check(f"interrupted_{name}", os.path.exists(status_file), "the program did not end")
+        stop_writing(d, writer)
+        subprocess.run(tmux + ["kill-server"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        left = settled_listing(d, before)
+        check(f"interrupted_{name}", read(os.path.join(d, "out")) == b"old" and left == before, str(left))
 
 
 def changed_while_read():
