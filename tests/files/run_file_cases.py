@@ -31,6 +31,7 @@ TIMEOUT = 120
 NOBODY = 65534
 
 EXE = None
+END_CHILD = None
 WRAPPER = []
 WINDOWS = False
 failures = []
@@ -519,32 +520,54 @@ def interrupted(d):
         check(f"interrupted_{sig.name}", read(os.path.join(d, "out")) == b"old" and left == before, str(left))
 
 
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
 def interrupted_in_a_terminal(d):
-    """Under Wine, the program on a console of its own (a tmux pane): Ctrl-C typed at it, and the
-    terminal closed under it (the pane's session killed) while the output is written."""
+    """Under Wine, the program on a console of its own (a tmux pane), ended while the output is
+    written: Ctrl-C typed at the console, the console closed under it (the pane's session killed),
+    and, from a Windows program on the same console (tests/windows/end_child.cpp), a Ctrl-C sent
+    with GenerateConsoleCtrlEvent and TerminateProcess."""
     if not WINDOWS:
         return
     if not shutil.which("tmux"):
-        print("note: no tmux here; Ctrl-C typed at a console and a closed console are left out", file=sys.stderr)
+        print("note: no tmux here; Ctrl-C at a console and a closed console are left out", file=sys.stderr)
         return
     before = listing(d)
     socket = f"zep-files-{os.getpid()}"
     tmux = ["tmux", "-u", "-L", socket, "-f", os.devnull]
-    for name, keys in (("ctrl_c_typed", ["send-keys", "-t", "run", "C-c"]), ("console_closed", ["kill-server"])):
-        status_file = os.path.join(folder(), "status")  # beside, not in, the folder watched
+    cases = [("ctrl_c_typed", ["send-keys", "-t", "run", "C-c"], None), ("console_closed", ["kill-server"], None)]
+    if END_CHILD:
+        cases += [("ctrl_c_sent", None, "ctrl-c"), ("terminated", None, "terminate")]
+    else:
+        print("note: no --end-child; GenerateConsoleCtrlEvent and TerminateProcess are left out", file=sys.stderr)
+    for name, keys, how in cases:
+        beside = folder()  # not in the folder watched
+        status_file, when = os.path.join(beside, "status"), os.path.join(beside, "now")
 
         def start(args):
-            command = f"{shlex.join(WRAPPER + [EXE] + args)}; echo $? > {shlex.quote(status_file)}"
+            program = [EXE] + args
+            if how:
+                program = [END_CHILD, how, windows_path(when), windows_path(EXE)] + args
+            command = f"{shlex.join(WRAPPER + program)}; echo $? > {shlex.quote(status_file)}"
             subprocess.run(tmux + ["new-session", "-d", "-s", "run", "-c", d, command], check=True, timeout=30)
 
         _, writer, stray = start_writing(d, start)
         check(f"interrupted_{name}", bool(stray), "the new file never appeared")
-        subprocess.run(tmux + keys, timeout=30)
-        if keys[0] == "send-keys":
+        if keys:
+            subprocess.run(tmux + keys, timeout=30)
+        else:
+            write(when, b"")
+        if keys != ["kill-server"]:
             deadline = time.time() + TIMEOUT
             while not (os.path.exists(status_file) and os.path.getsize(status_file)) and time.time() < deadline:
                 time.sleep(0.05)
-            check(f"interrupted_{name}", os.path.exists(status_file), "the program did not end")
+            status = read(status_file).strip() if os.path.exists(status_file) else b"none"
+            # end_child gives 1, TerminateProcess's code, or 90 and up when the program did not end.
+            expected = {"terminate": (b"1",), "ctrl-c": (b"0", b"58")}.get(how)
+            check(f"interrupted_{name}", status != b"none" and (expected is None or status in expected),
+                  f"status {status!r}")
         stop_writing(d, writer)
         subprocess.run(tmux + ["kill-server"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
         left = settled_listing(d, before)
@@ -642,16 +665,18 @@ def chinese_names():
 
 
 def main():
-    global EXE, WRAPPER, WINDOWS
+    global EXE, END_CHILD, WRAPPER, WINDOWS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--exe", required=True)
     parser.add_argument("--wrapper", default="")
     parser.add_argument("--platform", choices=["posix", "windows"], default="posix")
+    parser.add_argument("--end-child", help="end_child.exe (tests/windows/end_child.cpp), for the Windows stage")
     parser.add_argument("--sanitized", action="store_true", help="accepted for symmetry; nothing depends on it")
     options = parser.parse_args()
     EXE = os.path.abspath(options.exe)
     WRAPPER = shlex.split(options.wrapper)
     WINDOWS = options.platform == "windows"
+    END_CHILD = os.path.abspath(options.end_child) if options.end_child else None
     for case in (round_trips, messages, permission_messages, where_it_fails, chinese_names, in_place_and_links,
                  windows_attributes_and_links, all_or_nothing, large_files, changed_while_read, rewritten_while_read,
                  devices_and_descriptors):
