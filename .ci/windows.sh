@@ -22,6 +22,9 @@ exe=$build/main.exe
 # A parent that leaves the console without line input, for the console dialogue below.
 x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Werror \
     -static -o "$build/raw_console_parent.exe" tests/windows/raw_console_parent.cpp
+# A parent that ends its child with a console Ctrl-C or TerminateProcess, for the file cases.
+x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Werror \
+    -static -o "$build/end_child.exe" tests/windows/end_child.cpp
 
 # Self-contained: the only DLLs it may import are the ones every Windows has.
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]')
@@ -68,7 +71,7 @@ step "reader of redirected output leaves under Wine"
 python3 tests/windows/reader_gone.py --exe "$exe" --wrapper wine
 
 step "files and whole streams under Wine (Chinese file and folder names)"
-python3 tests/files/run_file_cases.py --exe "$exe" --wrapper wine --platform windows
+python3 tests/files/run_file_cases.py --exe "$exe" --wrapper wine --platform windows --end-child "$build/end_child.exe"
 
 step "console dialogue in a terminal under Wine"
 python3 tests/windows/console_dialogue.py --exe "$exe" --wrapper wine

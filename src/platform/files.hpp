@@ -48,9 +48,10 @@ struct FileWriteFailure {
 // and on disk: until `commit`, the file at the path stays as it was, and a run that fails, is
 // interrupted (Ctrl-C, SIGTERM) or ends in any other way leaves no new file behind. A path that is a
 // symbolic link has the file it points to replaced, the link kept; a replaced file keeps its
-// permission bits. Two runs writing the same path leave one whole result. A path that names a
-// device or a pipe (/dev/null, /dev/stdout, NUL) is no file to replace: it is written directly, and
-// the caller gives it only a result known to be whole.
+// permission bits (on Windows its attributes: read-only, hidden, system). Two runs writing the same
+// path leave one whole result. A path that names a device or a pipe (/dev/null, /dev/stdout, NUL) is
+// no file to replace: it is written directly, and the caller gives it only a result known to be
+// whole.
 class OutputFile final : public ByteSink {
 public:
     // Creates the new file beside `path`, or opens the device or pipe it names; `error` says why it

@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <atomic>
-#include <cstring>
 #include <string>
 
 #include "platform/files.hpp"
@@ -48,22 +46,50 @@ bool is_folder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// The new file that Ctrl-C, Ctrl-Break or closing the console must remove: it was opened for
-// deletion to be shared, so the mark takes effect when the process ends and its handle closes.
-wchar_t pending_path[32768];
-std::atomic<bool> pending = false;
+// The attributes a replaced file hands on to its new content, as the permission bits go on in
+// Linux; archive is set anyway, since the content has changed.
+constexpr DWORD kept_attributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-BOOL WINAPI remove_pending(DWORD) {
-    if (pending.load()) DeleteFileW(pending_path);
-    return FALSE;  // and the run ends as it would have
+// Marks an open file for deletion when its last handle closes, or takes the mark back. With the
+// mark, the new file goes however the process ends: a failure, Ctrl-C, the console closed, or
+// TerminateProcess, where no code of the program runs.
+bool mark_for_deletion(HANDLE file, bool deleted) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-void register_pending(const std::wstring& path) {
-    if (path.size() >= std::size(pending_path)) return;
-    std::memcpy(pending_path, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-    pending.store(true);
-    static const bool installed = SetConsoleCtrlHandler(remove_pending, TRUE) != 0;
-    static_cast<void>(installed);
+// The file that writing `path` replaces, when one exists: where its links and junctions lead, and
+// its attributes. A path that names no file yet is written as it stands.
+struct Existing {
+    std::wstring path;
+    DWORD attributes = 0;
+};
+
+bool find_existing(const std::wstring& path, Existing& existing) {
+    const HANDLE file =
+        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(file, &information) != 0;
+    existing.attributes = known ? information.dwFileAttributes : 0;
+    existing.path = path;
+    std::wstring final_path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size = GetFinalPathNameByHandleW(file, final_path.data(), static_cast<DWORD>(final_path.size()),
+                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (size == 0) break;  // a volume without a drive letter: the path as given
+        if (size < final_path.size()) {
+            final_path.resize(size);
+            existing.path = final_path;
+            break;
+        }
+        final_path.resize(size);
+    }
+    CloseHandle(file);
+    return known;
 }
 
 }  // namespace
@@ -116,6 +142,8 @@ struct OutputFile::Place {
     std::wstring target;  // the file replaced
     std::wstring fresh;   // the new file beside it
     HANDLE file = INVALID_HANDLE_VALUE;
+    bool exists = false;   // whether the target is there to be replaced
+    DWORD attributes = 0;  // the target's, when it is
 };
 
 OutputFile::OutputFile(std::string_view path) : place_(std::make_unique<Place>()) {
@@ -140,6 +168,13 @@ OutputFile::OutputFile(std::string_view path) : place_(std::make_unique<Place>()
         }
         CloseHandle(existing);
     }
+    // A link's target is replaced, and the link kept; a read-only file's attributes too.
+    Existing found;
+    if (find_existing(place.target, found)) {
+        place.target = found.path;
+        place.exists = true;
+        place.attributes = found.attributes;
+    }
     const std::size_t slash = place.target.find_last_of(L"/\\");
     const std::wstring folder = slash == std::wstring::npos ? L"" : place.target.substr(0, slash + 1);
     std::wstring name = slash == std::wstring::npos ? place.target : place.target.substr(slash + 1);
@@ -148,7 +183,7 @@ OutputFile::OutputFile(std::string_view path) : place_(std::make_unique<Place>()
     for (unsigned attempt = 0;; ++attempt) {
         place.fresh = folder + L"." + name + L".zep-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                       std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt);
-        place.file = CreateFileW(place.fresh.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+        place.file = CreateFileW(place.fresh.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         if (place.file != INVALID_HANDLE_VALUE) break;
         const DWORD code = GetLastError();
@@ -157,7 +192,13 @@ OutputFile::OutputFile(std::string_view path) : place_(std::make_unique<Place>()
             return;
         }
     }
-    register_pending(place.fresh);
+    if (!mark_for_deletion(place.file, true)) {
+        error_ = last_error();
+        CloseHandle(place.file);
+        place.file = INVALID_HANDLE_VALUE;
+        DeleteFileW(place.fresh.c_str());
+        return;
+    }
     buffer_.reset(new char[output_buffer_size]);
     cursor_ = buffer_.get();
     limit_ = cursor_ + output_buffer_size;
@@ -171,12 +212,17 @@ OutputFile::~OutputFile() {
 void OutputFile::discard() {
     if (!open_) return;
     open_ = false;
-    if (place_->file != INVALID_HANDLE_VALUE) CloseHandle(place_->file);
-    place_->file = INVALID_HANDLE_VALUE;
-    if (replaces_) {
-        DeleteFileW(place_->fresh.c_str());
-        pending.store(false);
+    if (place_->file == INVALID_HANDLE_VALUE) return;
+    // Marked for deletion since it was made; the mark is set again where a commit took it back,
+    // which a read-only file refuses until it is writable again.
+    if (replaces_ && !mark_for_deletion(place_->file, true)) {
+        FILE_BASIC_INFO basic{};
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(place_->file, FileBasicInfo, &basic, sizeof basic);
+        mark_for_deletion(place_->file, true);
     }
+    CloseHandle(place_->file);
+    place_->file = INVALID_HANDLE_VALUE;
 }
 
 void OutputFile::flush() {
@@ -226,20 +272,36 @@ IoError OutputFile::commit() {
         place.file = INVALID_HANDLE_VALUE;
         return {};
     }
-    if (!FlushFileBuffers(place.file)) {
-        const IoError error = last_error();
+    const auto fail = [&](IoError error) {
         discard();
         return error;
+    };
+    if (!FlushFileBuffers(place.file)) return fail(last_error());
+    // From here to the move the file is no longer marked for deletion: a few quick steps, while
+    // the flush above may take long.
+    if (!mark_for_deletion(place.file, false)) return fail(last_error());
+    if (place.exists) {
+        FILE_BASIC_INFO basic{};  // times of 0 are left as they are
+        basic.FileAttributes = (place.attributes & kept_attributes) | FILE_ATTRIBUTE_ARCHIVE;
+        if (!SetFileInformationByHandle(place.file, FileBasicInfo, &basic, sizeof basic)) return fail(last_error());
     }
-    CloseHandle(place.file);
-    place.file = INVALID_HANDLE_VALUE;
+    // Windows replaces no read-only file: its mark is taken off for the move (the new file carries
+    // it on), and put back if the move fails.
+    const bool read_only = place.exists && (place.attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (read_only) {
+        const DWORD writable = place.attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        if (!SetFileAttributesW(place.target.c_str(), writable != 0 ? writable : FILE_ATTRIBUTE_NORMAL)) {
+            return fail(last_error());
+        }
+    }
     if (!MoveFileExW(place.fresh.c_str(), place.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const IoError error = last_error();
-        discard();
-        return error;
+        if (read_only) SetFileAttributesW(place.target.c_str(), place.attributes);
+        return fail(error);
     }
     open_ = false;
-    pending.store(false);
+    CloseHandle(place.file);
+    place.file = INVALID_HANDLE_VALUE;
     return {};
 }
 

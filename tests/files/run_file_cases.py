@@ -9,8 +9,9 @@ every message; large files through the streaming path; a file cut short while it
 
     python3 tests/files/run_file_cases.py --exe build/dev/main [--wrapper wine --platform windows]
 
-On Windows (under Wine) the cases that need POSIX (links, permission bits, signals, limits, another
-user) are left out, and the names of files and folders are Chinese.
+On Windows (under Wine) the cases that need POSIX (permission bits, limits, another user, descriptors)
+are left out, a replaced file's attributes and links followed are checked instead, the names of files
+and folders are Chinese, and an interrupted run is stopped by Ctrl-C and by ends the program cannot see.
 """
 
 import argparse
@@ -18,6 +19,7 @@ import os
 import random
 import resource
 import shlex
+import shutil
 import signal
 import stat
 import subprocess
@@ -29,6 +31,7 @@ TIMEOUT = 120
 NOBODY = 65534
 
 EXE = None
+END_CHILD = None
 WRAPPER = []
 WINDOWS = False
 failures = []
@@ -357,6 +360,66 @@ def in_place_and_links():
           oct(os.stat(os.path.join(d, "fresh")).st_mode))
 
 
+def attributes(path):
+    """The file's attributes as Windows shows them (`attrib`: A, H, R, S), read under the wrapper."""
+    out = subprocess.run(WRAPPER + ["attrib", os.path.basename(path)], cwd=os.path.dirname(path),
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=TIMEOUT).stdout
+    at = out.find(b":\\")  # the letters stand in columns before the full path
+    return {chr(c) for c in out[:at - 1] if chr(c).isalpha()} if at > 0 else {f"no attributes: {out!r}"}
+
+
+def set_attributes(path, letters):
+    for letter in letters:  # Wine's attrib takes one change at a time
+        subprocess.run(WRAPPER + ["attrib", "+" + letter, os.path.basename(path)], cwd=os.path.dirname(path),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
+
+
+def windows_attributes_and_links():
+    """On Windows a replaced file keeps its attributes (read-only, hidden, system; archive, as any
+    changed file), a read-only file is replaced as on Linux, and an output path that is a link has
+    the file it leads to replaced and the link kept. Wine shows Linux's symbolic links to a Windows
+    program as the files they lead to (it makes no NTFS links), so the link here is one of those."""
+    if not WINDOWS:
+        return
+    top = os.path.join(folder(), "属性")
+    os.mkdir(top)
+    enc = ["--mode", "加密", "--shift", "1", "--text", "a", "--output"]
+    for letters in ("R", "H", "S", "RHS"):
+        name = f"attributes_kept_{letters}"
+        path = os.path.join(top, "旧文件.txt")
+        write(path, b"old")
+        set_attributes(path, letters)
+        before = attributes(path)
+        status, out, err = run(enc + ["旧文件.txt"], cwd=top)
+        check(name, (status, out, err) == (0, b"", b""), f"{status} {err.decode(errors='replace')!r}")
+        check(name, read(path) == b"b", f"content {read(path)!r}")
+        check(name, attributes(path) == before | {"A"}, f"{sorted(before)} became {sorted(attributes(path))}")
+        check(name, listing(top) == ["旧文件.txt"], f"left {listing(top)}")
+        os.chmod(path, 0o644)  # lets the next case write it
+        os.unlink(path)
+    # A link, to a read-only file in another folder: that file replaced and still read-only.
+    real = os.path.join(top, "真实")
+    os.mkdir(real)
+    target = os.path.join(real, "目标.txt")
+    write(target, b"old")
+    set_attributes(target, "RH")
+    os.symlink("真实/目标.txt", os.path.join(top, "链接.txt"))
+    status, out, err = run(enc + ["链接.txt"], cwd=top)
+    check("link_followed", (status, err) == (0, b""), f"{status} {err.decode(errors='replace')!r}")
+    check("link_followed", os.path.islink(os.path.join(top, "链接.txt")), "the link was replaced by a file")
+    check("link_followed", read(target) == b"b", f"target holds {read(target)!r}")
+    check("link_followed", attributes(target) == {"A", "R", "H"}, f"target's attributes {sorted(attributes(target))}")
+    check("link_followed", (listing(top), listing(real)) == (["真实", "链接.txt"], ["目标.txt"]),
+          f"left {listing(top)} {listing(real)}")
+    # In place through the link.
+    write(os.path.join(top, "明文"), "链接里的文本".encode())
+    os.chmod(target, 0o644)
+    status, _, err = run(["--mode", "加密", "--shift", "3", "--file", "明文", "--output", "链接.txt"], cwd=top)
+    status2, _, err2 = run(["--mode", "解密", "--shift", "3", "--file", "链接.txt", "--output", "链接.txt"], cwd=top)
+    check("link_in_place", (status, status2, read(target)) == (0, 0, "链接里的文本".encode())
+          and os.path.islink(os.path.join(top, "链接.txt")), f"{err!r} {err2!r} {read(target)!r}")
+
+
 def all_or_nothing():
     """A failure leaves the output and its folder as they were: a failing operation, a file-size
     limit, a full file system, an interrupted run."""
@@ -367,6 +430,8 @@ def all_or_nothing():
     check("failure_keeps_output", status == 1 and read(os.path.join(d, "out")) == b"old"
           and listing(d) == ["bad", "out"], f"{listing(d)} {err!r}")
     if WINDOWS:
+        interrupted(d)
+        interrupted_in_a_terminal(d)
         return
     write(os.path.join(d, "big"), b"x" * (4 << 20))
 
@@ -398,32 +463,115 @@ def full_disk(d):
         subprocess.run(["umount", mount])
 
 
+def start_writing(d, start):
+    """Starts a run (`start(args)`) that streams a pipe into `d`/out, feeds it more than a piece and
+    waits until some of it is in the new file; gives the pipe's writer, still open, and the name of
+    the new file."""
+    fifo = os.path.join(d, "fifo")
+    os.mkfifo(fifo)
+    handle = start(["--mode", "加密", "--shift", "3", "--file", "fifo", "--output", "out"])
+    writer = open(fifo, "wb")
+    writer.write(b"a" * (20 << 20))  # more than a piece: some of it is written into the new file
+    writer.flush()
+    deadline = time.time() + 20
+    stray = []
+    while time.time() < deadline:
+        stray = [n for n in os.listdir(d) if n.startswith(".out")]
+        if stray and os.path.getsize(os.path.join(d, stray[0])) > 0:
+            break
+        time.sleep(0.01)
+    return handle, writer, stray
+
+
+def stop_writing(d, writer):
+    writer.close()
+    os.unlink(os.path.join(d, "fifo"))
+
+
+def settled_listing(d, before):
+    """The folder's listing once it is `before`, or after some seconds: under Wine, the server
+    removes the file of a process that was killed only once it sees the process gone."""
+    deadline = time.time() + (10 if WINDOWS else 0)
+    while listing(d) != before and time.time() < deadline:
+        time.sleep(0.05)
+    return listing(d)
+
+
 def interrupted(d):
-    """Ctrl-C or SIGTERM while the output is written: the new file goes, the old one stays."""
-    for sig in (signal.SIGINT, signal.SIGTERM):
-        fifo = os.path.join(d, "fifo")
-        os.mkfifo(fifo)
-        proc = subprocess.Popen(WRAPPER + [EXE, "--mode", "加密", "--shift", "3", "--file", "fifo", "--output", "out"],
-                                cwd=d, stderr=subprocess.PIPE)
-        writer = open(fifo, "wb")
-        writer.write(b"a" * (20 << 20))  # more than a piece: some of it is written into the new file
-        writer.flush()
-        deadline = time.time() + 20
-        stray = []
-        while time.time() < deadline:
-            stray = [n for n in os.listdir(d) if n.startswith(".out")]
-            if stray and os.path.getsize(os.path.join(d, stray[0])) > 0:
-                break
-            time.sleep(0.01)
+    """Ctrl-C or SIGTERM while the output is written: the new file goes, the old one stays. Under
+    Wine, SIGINT is the console's Ctrl-C (Wine hands it to the console control handlers); SIGTERM,
+    SIGHUP and SIGKILL end the process abruptly, as TerminateProcess does on Windows, so no code of
+    the program runs and the system alone must remove the new file."""
+    before = listing(d)
+    signals = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGKILL) if WINDOWS else (signal.SIGINT,
+                                                                                              signal.SIGTERM)
+    for sig in signals:
+        proc, writer, stray = start_writing(
+            d, lambda args: subprocess.Popen(WRAPPER + [EXE] + args, cwd=d, stderr=subprocess.PIPE))
         check(f"interrupted_{sig.name}", bool(stray), "the new file never appeared")
         proc.send_signal(sig)
         status = proc.wait(TIMEOUT)
-        writer.close()
-        os.unlink(fifo)
-        check(f"interrupted_{sig.name}", status == -sig, f"status {status}")
-        check(f"interrupted_{sig.name}", read(os.path.join(d, "out")) == b"old" and listing(d) == ["bad", "big", "out",
-                                                                                                    "small"],
-              str(listing(d)))
+        stop_writing(d, writer)
+        # Wine ends a run stopped by Ctrl-C with status 0 (Windows with 0xC000013A): its status is
+        # not the program's to give.
+        if not (WINDOWS and sig == signal.SIGINT):
+            check(f"interrupted_{sig.name}", status == -sig, f"status {status}")
+        left = settled_listing(d, before)
+        check(f"interrupted_{sig.name}", read(os.path.join(d, "out")) == b"old" and left == before, str(left))
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def interrupted_in_a_terminal(d):
+    """Under Wine, the program on a console of its own (a tmux pane), ended while the output is
+    written: Ctrl-C typed at the console, the console closed under it (the pane's session killed),
+    and, from a Windows program on the same console (tests/windows/end_child.cpp), a Ctrl-C sent
+    with GenerateConsoleCtrlEvent and TerminateProcess."""
+    if not WINDOWS:
+        return
+    if not shutil.which("tmux"):
+        print("note: no tmux here; Ctrl-C at a console and a closed console are left out", file=sys.stderr)
+        return
+    before = listing(d)
+    socket = f"zep-files-{os.getpid()}"
+    tmux = ["tmux", "-u", "-L", socket, "-f", os.devnull]
+    cases = [("ctrl_c_typed", ["send-keys", "-t", "run", "C-c"], None), ("console_closed", ["kill-server"], None)]
+    if END_CHILD:
+        cases += [("ctrl_c_sent", None, "ctrl-c"), ("terminated", None, "terminate")]
+    else:
+        print("note: no --end-child; GenerateConsoleCtrlEvent and TerminateProcess are left out", file=sys.stderr)
+    for name, keys, how in cases:
+        beside = folder()  # not in the folder watched
+        status_file, when = os.path.join(beside, "status"), os.path.join(beside, "now")
+
+        def start(args):
+            program = [EXE] + args
+            if how:
+                program = [END_CHILD, how, windows_path(when), windows_path(EXE)] + args
+            command = f"{shlex.join(WRAPPER + program)}; echo $? > {shlex.quote(status_file)}"
+            subprocess.run(tmux + ["new-session", "-d", "-s", "run", "-c", d, command], check=True, timeout=30)
+
+        _, writer, stray = start_writing(d, start)
+        check(f"interrupted_{name}", bool(stray), "the new file never appeared")
+        if keys:
+            subprocess.run(tmux + keys, timeout=30)
+        else:
+            write(when, b"")
+        if keys != ["kill-server"]:
+            deadline = time.time() + TIMEOUT
+            while not (os.path.exists(status_file) and os.path.getsize(status_file)) and time.time() < deadline:
+                time.sleep(0.05)
+            status = read(status_file).strip() if os.path.exists(status_file) else b"none"
+            # end_child gives 1, TerminateProcess's code, or 90 and up when the program did not end.
+            expected = {"terminate": (b"1",), "ctrl-c": (b"0", b"58")}.get(how)
+            check(f"interrupted_{name}", status != b"none" and (expected is None or status in expected),
+                  f"status {status!r}")
+        stop_writing(d, writer)
+        subprocess.run(tmux + ["kill-server"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        left = settled_listing(d, before)
+        check(f"interrupted_{name}", read(os.path.join(d, "out")) == b"old" and left == before, str(left))
 
 
 def changed_while_read():
@@ -517,18 +665,20 @@ def chinese_names():
 
 
 def main():
-    global EXE, WRAPPER, WINDOWS
+    global EXE, END_CHILD, WRAPPER, WINDOWS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--exe", required=True)
     parser.add_argument("--wrapper", default="")
     parser.add_argument("--platform", choices=["posix", "windows"], default="posix")
+    parser.add_argument("--end-child", help="end_child.exe (tests/windows/end_child.cpp), for the Windows stage")
     parser.add_argument("--sanitized", action="store_true", help="accepted for symmetry; nothing depends on it")
     options = parser.parse_args()
     EXE = os.path.abspath(options.exe)
     WRAPPER = shlex.split(options.wrapper)
     WINDOWS = options.platform == "windows"
+    END_CHILD = os.path.abspath(options.end_child) if options.end_child else None
     for case in (round_trips, messages, permission_messages, where_it_fails, chinese_names, in_place_and_links,
-                 all_or_nothing, large_files, changed_while_read, rewritten_while_read,
+                 windows_attributes_and_links, all_or_nothing, large_files, changed_while_read, rewritten_while_read,
                  devices_and_descriptors):
         case()
     print(f"{passed} checks passed, {len(failures)} failed")
