@@ -75,7 +75,12 @@ public:
     [[nodiscard]] IoError commit();
 
 private:
+    // The bytes gathered before a write; larger runs are written from where they are.
+    static constexpr std::size_t buffer_size = 256 * 1024;
+
     void make_room(std::size_t n) override;
+    // Gives the sink its buffer.
+    void start_buffer();
     void write_or_throw(const char* bytes, std::size_t size);
     void discard();
 

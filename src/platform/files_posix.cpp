@@ -13,7 +13,6 @@
 namespace zep {
 namespace {
 
-constexpr std::size_t output_buffer_size = 256 * 1024;
 // Links followed from the output path before it counts as a loop, as the system itself counts.
 constexpr int most_links = 40;
 
@@ -197,9 +196,7 @@ OutputFile::OutputFile(std::string_view path) : place_(std::make_unique<Place>()
             return;
         }
         replaces_ = false;
-        buffer_.reset(new char[output_buffer_size]);
-        cursor_ = buffer_.get();
-        limit_ = cursor_ + output_buffer_size;
+        start_buffer();
         open_ = true;
         return;
     }
@@ -224,9 +221,7 @@ OutputFile::OutputFile(std::string_view path) : place_(std::make_unique<Place>()
     } else {
         ::fchmod(place.fd, new_file_mode());
     }
-    buffer_.reset(new char[output_buffer_size]);
-    cursor_ = buffer_.get();
-    limit_ = cursor_ + output_buffer_size;
+    start_buffer();
     open_ = true;
 }
 
@@ -241,28 +236,6 @@ void OutputFile::discard() {
     if (replaces_) {
         ::unlink(place_->fresh.c_str());
         forget_pending();
-    }
-}
-
-void OutputFile::flush() {
-    const auto pending_bytes = static_cast<std::size_t>(cursor_ - buffer_.get());
-    cursor_ = buffer_.get();
-    if (pending_bytes != 0) write_or_throw(buffer_.get(), pending_bytes);
-}
-
-void OutputFile::put_in_place(std::string_view bytes) {
-    if (bytes.size() < output_buffer_size) return put(bytes);
-    flush();
-    write_or_throw(bytes.data(), bytes.size());
-}
-
-void OutputFile::make_room(std::size_t n) {
-    flush();
-    if (n > output_buffer_size) {
-        // Larger than any transform reserves; kept simple rather than fast.
-        buffer_.reset(new char[n]);
-        cursor_ = buffer_.get();
-        limit_ = cursor_ + n;
     }
 }
 

@@ -7,7 +7,6 @@
 namespace zep {
 namespace {
 
-constexpr std::size_t output_buffer_size = 256 * 1024;
 constexpr DWORD largest_request = 0x40000000u;
 
 IoError file_error(DWORD code) {
@@ -160,9 +159,7 @@ OutputFile::OutputFile(std::string_view path) : place_(std::make_unique<Place>()
         if (GetFileType(existing) != FILE_TYPE_DISK) {
             place.file = existing;
             replaces_ = false;
-            buffer_.reset(new char[output_buffer_size]);
-            cursor_ = buffer_.get();
-            limit_ = cursor_ + output_buffer_size;
+            start_buffer();
             open_ = true;
             return;
         }
@@ -199,9 +196,7 @@ OutputFile::OutputFile(std::string_view path) : place_(std::make_unique<Place>()
         DeleteFileW(place.fresh.c_str());
         return;
     }
-    buffer_.reset(new char[output_buffer_size]);
-    cursor_ = buffer_.get();
-    limit_ = cursor_ + output_buffer_size;
+    start_buffer();
     open_ = true;
 }
 
@@ -223,27 +218,6 @@ void OutputFile::discard() {
     }
     CloseHandle(place_->file);
     place_->file = INVALID_HANDLE_VALUE;
-}
-
-void OutputFile::flush() {
-    const auto pending_bytes = static_cast<std::size_t>(cursor_ - buffer_.get());
-    cursor_ = buffer_.get();
-    if (pending_bytes != 0) write_or_throw(buffer_.get(), pending_bytes);
-}
-
-void OutputFile::put_in_place(std::string_view bytes) {
-    if (bytes.size() < output_buffer_size) return put(bytes);
-    flush();
-    write_or_throw(bytes.data(), bytes.size());
-}
-
-void OutputFile::make_room(std::size_t n) {
-    flush();
-    if (n > output_buffer_size) {
-        buffer_.reset(new char[n]);
-        cursor_ = buffer_.get();
-        limit_ = cursor_ + n;
-    }
 }
 
 void OutputFile::write_or_throw(const char* bytes, std::size_t size) {
