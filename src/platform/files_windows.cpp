@@ -9,6 +9,20 @@ namespace {
 
 constexpr DWORD largest_request = 0x40000000u;
 
+// Moves `fresh` over `target`. Another run that moves its own result over the same path at the same
+// moment holds it for a little while (the system refuses with a sharing violation or, while the file
+// it moved is still open, with access denied): the move is tried again, for about a second, so that
+// the later of two runs wins, as a rename does elsewhere.
+bool replace_with(const std::wstring& fresh, const std::wstring& target) {
+    constexpr int tries = 50;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExW(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD code = GetLastError();
+        if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == tries) return false;
+        Sleep(20);
+    }
+}
+
 IoError file_error(DWORD code) {
     const int number = static_cast<int>(code);
     switch (code) {
@@ -268,7 +282,7 @@ IoError OutputFile::commit() {
             return fail(last_error());
         }
     }
-    if (!MoveFileExW(place.fresh.c_str(), place.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!replace_with(place.fresh, place.target)) {
         const IoError error = last_error();
         if (read_only) SetFileAttributesW(place.target.c_str(), place.attributes);
         return fail(error);
