@@ -109,9 +109,9 @@ complete_words() {
   (cd "$completion_dir" && bash --norc --noprofile -c '
     source /usr/share/bash-completion/bash_completion
     __load_completion zep || { echo "bash-completion found no completion for zep" >&2; exit 1; }
-    spec=$(complete -p zep) || exit 1
-    [ "$2" = show ] && echo "$spec" >&2
-    function=$(sed -n "s/.* -F \([^ ]*\) .*/\1/p" <<<"$spec")
+    completion=$(complete -p zep) || exit 1
+    [ "$2" = show ] && echo "$completion" >&2
+    function=$(sed -n "s/.* -F \([^ ]*\) .*/\1/p" <<<"$completion")
     read -ra COMP_WORDS <<<"$1"
     [[ $1 == *" " ]] && COMP_WORDS+=("")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
